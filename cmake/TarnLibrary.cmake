@@ -1,0 +1,38 @@
+# tarn_library(NAME DIR DEPS ... [INCLUDES ...])
+# Builds every .cpp directly in DIR into the library tarn_NAME. A folder that holds only
+# headers becomes an INTERFACE library, so a layer can start header-only and grow sources.
+function(tarn_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;INCLUDES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  set(target tarn_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${target} SYSTEM PUBLIC ${ARG_INCLUDES})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_compile_definitions(${target} PUBLIC TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${target} SYSTEM INTERFACE ${ARG_INCLUDES})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_compile_definitions(${target} INTERFACE TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
+endfunction()
+
+# tarn_tests(NAME DIR): every *Test.cpp in DIR (and below) becomes the program NAME_tests,
+# linked with tarn_NAME and GoogleTest. Shared test helpers live in tests/support.
+function(tarn_tests name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*Test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  set(target ${name}_tests)
+  add_executable(${target} ${sources} ${support})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE tarn_${name} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE TARN_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "LANG=en_US.UTF-8;TZ=UTC" TIMEOUT 120)
+endfunction()
