@@ -21,15 +21,14 @@ function(tarn_library name dir)
 endfunction()
 
 # tarn_tests(NAME DIR): every *Test.cpp in DIR (and below) becomes the program NAME_tests,
-# linked with tarn_NAME and GoogleTest. Shared test helpers live in tests/support.
+# linked with tarn_NAME and GoogleTest. Shared test helpers are header-only, in tests/support.
 function(tarn_tests name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*Test.cpp)
   if(NOT sources)
     return()
   endif()
-  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   set(target ${name}_tests)
-  add_executable(${target} ${sources} ${support})
+  add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE tarn_${name} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE TARN_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
