@@ -1,0 +1,36 @@
+// EventSink: where the page server hands the user's events (a tap, a typed text, a chosen menu
+// entry) to the program. The server has checked the request's safety and that the body is one JSON
+// object; the shape of the event itself is the sink's to check. The program's sink posts the event
+// to the main queue; tests use a sink of their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tarn::web {
+
+struct EventOutcome {
+  enum class Kind {
+    Applied,   // handled (or ignored as stale); `version` is the tree's version after the main queue drained
+    Rejected,  // malformed: nothing changed; the server answers 400 with `error`
+  };
+  Kind kind = Kind::Applied;
+  std::uint64_t version = 0;
+  std::string error;
+};
+
+class EventSink {
+ public:
+  using Reply = std::function<void(EventOutcome)>;
+
+  virtual ~EventSink() = default;
+
+  /// Called on a server thread, once per POSTed event. Must call `reply` exactly once, on any
+  /// thread, and may do so after returning; the server waits a bounded time for it.
+  virtual void deliver(nlohmann::json event, Reply reply) = 0;
+};
+
+}  // namespace tarn::web

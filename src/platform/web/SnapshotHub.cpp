@@ -1,0 +1,55 @@
+#include "platform/web/SnapshotHub.h"
+
+#include <cassert>
+
+namespace tarn::web {
+
+SnapshotHub::SnapshotHub(Snapshot initial) : latest_(std::move(initial)) {
+  assert(latest_.json && "a snapshot needs its text");
+}
+
+void SnapshotHub::publish(Snapshot snapshot) {
+  assert(snapshot.json && "a snapshot needs its text");
+  {
+    std::lock_guard lock(mutex_);
+    assert(snapshot.version > latest_.version && "snapshot versions only grow");
+    latest_ = std::move(snapshot);
+  }
+  changed_.notify_all();
+}
+
+Snapshot SnapshotHub::latest() const {
+  std::lock_guard lock(mutex_);
+  return latest_;
+}
+
+std::optional<Snapshot> SnapshotHub::waitForNewer(std::uint64_t version,
+                                                  std::chrono::steady_clock::time_point deadline) const {
+  std::unique_lock lock(mutex_);
+  const bool ready = changed_.wait_until(lock, deadline, [&] { return closed_ || latest_.version > version; });
+  if (!ready || closed_) return std::nullopt;
+  return latest_;
+}
+
+std::optional<std::uint64_t> SnapshotHub::waitForVersion(
+    std::uint64_t version, std::chrono::steady_clock::time_point deadline) const {
+  std::unique_lock lock(mutex_);
+  const bool ready = changed_.wait_until(lock, deadline, [&] { return closed_ || latest_.version >= version; });
+  if (!ready || closed_) return std::nullopt;
+  return latest_.version;
+}
+
+void SnapshotHub::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool SnapshotHub::isClosed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+}  // namespace tarn::web

@@ -1,0 +1,56 @@
+// SnapshotHub: where the main queue leaves each new snapshot of the view tree and the server's
+// threads pick it up. publish() is called on the main queue (after each job that produced a new
+// tree); latest() and waitForNewer() on the server's threads. Snapshots are immutable text shared
+// by pointer, so a slow reader never copies or blocks the main queue for long.
+//
+// Versions only grow; publishing a version that is not newer than the latest is a bug (asserted).
+// After close() every waiter wakes and gets nothing, and waits return at once: that is how the
+// server ends its streams when it stops.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tarn::web {
+
+struct Snapshot {
+  std::uint64_t version = 0;
+  std::shared_ptr<const std::string> json;  // the whole snapshot document, as the page reads it
+};
+
+class SnapshotHub {
+ public:
+  /// Starts with `initial` (version 0 and an empty tree until the first publish, by default).
+  explicit SnapshotHub(Snapshot initial = {0, std::make_shared<const std::string>("null")});
+  SnapshotHub(const SnapshotHub&) = delete;
+  SnapshotHub& operator=(const SnapshotHub&) = delete;
+
+  /// Requires: `snapshot.version` is newer than latest().version and its text is set.
+  void publish(Snapshot snapshot);
+  Snapshot latest() const;
+
+  /// The latest snapshot once its version is newer than `version`; none when `deadline` passes
+  /// first or the hub is closed.
+  std::optional<Snapshot> waitForNewer(std::uint64_t version,
+                                       std::chrono::steady_clock::time_point deadline) const;
+
+  /// The latest version once it is at least `version`; none at the deadline or after close().
+  std::optional<std::uint64_t> waitForVersion(std::uint64_t version,
+                                              std::chrono::steady_clock::time_point deadline) const;
+
+  void close();
+  bool isClosed() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  Snapshot latest_;     // guarded by mutex_
+  bool closed_ = false; // guarded by mutex_
+};
+
+}  // namespace tarn::web
