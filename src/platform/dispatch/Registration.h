@@ -1,0 +1,40 @@
+// Registration: a move-only handle that ends a registration (an after-job observer of the main
+// queue, for one) when it is destroyed or cancel() is called. Keep it as a member beside what the
+// registered function touches, so both go together. Use it on the thread that made it.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+namespace tarn {
+
+class Registration {
+ public:
+  Registration() = default;
+  /// `end` runs once, on cancel() or destruction, whichever comes first.
+  explicit Registration(std::function<void()> end) : end_(std::move(end)) {}
+  ~Registration() { cancel(); }
+
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+  Registration(Registration&& other) noexcept : end_(std::exchange(other.end_, nullptr)) {}
+  /// Ends this registration first, then takes over `other`'s.
+  Registration& operator=(Registration&& other) noexcept {
+    if (this != &other) {
+      cancel();
+      end_ = std::exchange(other.end_, nullptr);
+    }
+    return *this;
+  }
+
+  /// Ends the registration; a second call does nothing.
+  void cancel() {
+    if (auto end = std::exchange(end_, nullptr)) end();
+  }
+  bool isActive() const { return static_cast<bool>(end_); }
+
+ private:
+  std::function<void()> end_;
+};
+
+}  // namespace tarn
