@@ -1,0 +1,272 @@
+#include "platform/audio/AudioEngine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cmath>
+
+#include "platform/audio/AudioTime.h"
+#include "platform/audio/OutputDeviceNull.h"
+#include "platform/audio/OutputDevicePortAudio.h"
+#include "platform/foundation/Log.h"
+
+namespace tarn::audio {
+
+/// The one render function every device calls.
+class AudioEngine::Mixer final : public RenderSource {
+ public:
+  explicit Mixer(AudioEngine& engine) : engine_(engine) {}
+  void render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames,
+              std::int64_t hostTime) noexcept override {
+    engine_.render(channels, channelCount, frames, hostTime);
+  }
+  void deliverCompletions() override { engine_.deliverCompletions(); }
+
+ private:
+  AudioEngine& engine_;
+};
+
+namespace {
+
+AudioFormat outputFormatFor(const AudioEngine::Options& options) {
+  auto format = AudioFormat::standard(options.sampleRate, options.channels);
+  assert(format && "engine options need a positive rate and 1 to 8 channels");
+  return format ? *format : *AudioFormat::standard(44100.0, 2);
+}
+
+}  // namespace
+
+AudioEngine::AudioEngine(Options options)
+    : options_(options), format_(outputFormatFor(options)), mixer_(std::make_unique<Mixer>(*this)) {
+  assert(options_.clock && "the engine needs a clock");
+  assert(options_.periodFrames > 0 && "a device period of at least one frame");
+  if (options_.output == OutputChoice::Offline) offline_ = std::make_unique<OutputDeviceOffline>();
+  sem_init(&wake_, 0, 0);
+}
+
+AudioEngine::~AudioEngine() {
+  stop();
+  std::vector<Attached> attached;
+  {
+    std::lock_guard attachLock(attachMutex_);
+    std::lock_guard graphLock(graphMutex_);
+    attached.swap(attached_);
+    renderCount_ = 0;
+  }
+  for (Attached& entry : attached) {
+    entry.player->setEngine(nullptr);
+    entry.player->discardAll(PlayerNode::Timeline::Reset);
+  }
+  sem_destroy(&wake_);
+}
+
+AudioResult<void> AudioEngine::attach(std::shared_ptr<PlayerNode> player) {
+  assert(player && "attaching a null player");
+  std::lock_guard lock(attachMutex_);
+  for (const Attached& entry : attached_) {
+    if (entry.player == player) return AudioResult<void>::success();
+  }
+  if (attached_.size() >= kMaxPlayers) {
+    return AudioError{"cannot attach more than " + std::to_string(kMaxPlayers) + " players"};
+  }
+  player->setEngine(this);
+  player->setSampleRate(format_.sampleRate());
+  attached_.push_back(Attached{std::move(player), false});
+  return AudioResult<void>::success();
+}
+
+AudioResult<void> AudioEngine::connect(PlayerNode& player, AudioOutputNode& output,
+                                       const AudioFormat& format) {
+  if (&output != &output_) return AudioError{"the output node belongs to another engine"};
+  if (format.sampleRate() != format_.sampleRate()) {
+    return AudioError{"cannot connect a player at " + std::to_string(format.sampleRate()) +
+                      " Hz to the output at " + std::to_string(format_.sampleRate()) +
+                      " Hz: no sample-rate conversion"};
+  }
+  std::lock_guard lock(attachMutex_);
+  auto entry = std::find_if(attached_.begin(), attached_.end(),
+                            [&](const Attached& a) { return a.player.get() == &player; });
+  if (entry == attached_.end()) return AudioError{"cannot connect a player that is not attached"};
+  entry->isConnected = true;
+  std::lock_guard graphLock(graphMutex_);
+  rebuildRenderList();
+  return AudioResult<void>::success();
+}
+
+void AudioEngine::detach(PlayerNode& player) {
+  std::shared_ptr<PlayerNode> removed;
+  {
+    std::lock_guard lock(attachMutex_);
+    auto entry = std::find_if(attached_.begin(), attached_.end(),
+                              [&](const Attached& a) { return a.player.get() == &player; });
+    if (entry == attached_.end()) return;
+    removed = std::move(entry->player);
+    attached_.erase(entry);
+    std::lock_guard graphLock(graphMutex_);
+    rebuildRenderList();
+  }
+  removed->setEngine(nullptr);
+  removed->discardAll(PlayerNode::Timeline::Reset);
+}
+
+void AudioEngine::rebuildRenderList() {
+  renderCount_ = 0;
+  for (const Attached& entry : attached_) {
+    if (entry.isConnected) renderList_[renderCount_++] = entry.player.get();
+  }
+}
+
+AudioResult<void> AudioEngine::start() {
+  std::lock_guard lock(controlMutex_);
+  if (isRunning()) return AudioResult<void>::success();
+
+  const DeviceConfig config{format_.sampleRate(), format_.channelCount(), options_.periodFrames,
+                            options_.clock};
+  publishTiming(renderedFrames(),
+                AudioTime::hostTimeForSeconds(options_.clock->monotonicSeconds()));
+  // Running before the device starts, so that a player told to play from the first callback
+  // on already sees a running engine.
+  isRunning_.store(true, std::memory_order_release);
+
+  auto startDevice = [&](OutputDevice& device) -> AudioResult<void> {
+    if (device.isRealTime() && !completionThread_.joinable()) {
+      isCompletionThreadStopping_.store(false);
+      completionThread_ = std::thread([this] { runCompletionThread(); });
+      isWakeNeeded_.store(true, std::memory_order_release);
+    }
+    return device.start(*mixer_, config);
+  };
+
+  AudioResult<void> started = AudioResult<void>::success();
+  switch (options_.output) {
+    case OutputChoice::Offline:
+      activeDevice_ = offline_.get();
+      started = startDevice(*activeDevice_);
+      break;
+    case OutputChoice::Null:
+      if (!device_) device_ = std::make_unique<OutputDeviceNull>();
+      activeDevice_ = device_.get();
+      started = startDevice(*activeDevice_);
+      break;
+    case OutputChoice::System:
+      if (!systemDeviceFailed_) {
+        if (!device_) device_ = std::make_unique<OutputDevicePortAudio>();
+        activeDevice_ = device_.get();
+        started = startDevice(*activeDevice_);
+        if (!started) {
+          // Once per engine: later starts go straight to the null device, without a line.
+          log::console("Audio: " + started.error().message + "; playing through the null device");
+          systemDeviceFailed_ = true;
+        }
+      }
+      if (systemDeviceFailed_) {
+        if (!dynamic_cast<OutputDeviceNull*>(device_.get())) {
+          device_ = std::make_unique<OutputDeviceNull>();
+        }
+        activeDevice_ = device_.get();
+        started = startDevice(*activeDevice_);
+      }
+      break;
+  }
+  if (!started) {
+    isRunning_.store(false, std::memory_order_release);
+    if (completionThread_.joinable()) {
+      isWakeNeeded_.store(false, std::memory_order_release);
+      isCompletionThreadStopping_.store(true);
+      sem_post(&wake_);
+      completionThread_.join();
+    }
+    activeDevice_ = nullptr;
+    return started;
+  }
+  deviceName_ = activeDevice_->name();
+  output_.latency_.store(activeDevice_->presentationLatency(), std::memory_order_release);
+  return AudioResult<void>::success();
+}
+
+void AudioEngine::stop() {
+  std::lock_guard lock(controlMutex_);
+  if (!isRunning()) return;
+  assert(std::this_thread::get_id() != completionThread_.get_id() &&
+         "stopping the engine from one of its completions would wait for itself");
+  activeDevice_->stop();
+  activeDevice_ = nullptr;
+  isRunning_.store(false, std::memory_order_release);
+  if (completionThread_.joinable()) {
+    isWakeNeeded_.store(false, std::memory_order_release);
+    isCompletionThreadStopping_.store(true);
+    sem_post(&wake_);
+    completionThread_.join();
+  }
+  deliverCompletions();
+}
+
+std::string AudioEngine::deviceName() const {
+  std::lock_guard lock(controlMutex_);
+  return deviceName_;
+}
+
+void AudioEngine::render(float* const* channels, std::uint32_t channelCount,
+                         std::uint32_t frames, std::int64_t hostTime) noexcept {
+  for (std::uint32_t channel = 0; channel < channelCount; ++channel) {
+    std::fill(channels[channel], channels[channel] + frames, 0.0f);
+  }
+  const std::int64_t periodStart = rendered_.load(std::memory_order_relaxed);
+  publishTiming(periodStart, hostTime);
+  bool didFinish = false;
+  {
+    // attach/connect/detach hold the graph for a moment: this period is silent then.
+    std::unique_lock lock(graphMutex_, std::try_to_lock);
+    if (lock.owns_lock()) {
+      for (std::size_t index = 0; index < renderCount_; ++index) {
+        didFinish |= renderList_[index]->renderInto(channels, channelCount, frames, periodStart);
+      }
+    }
+  }
+  rendered_.store(periodStart + frames, std::memory_order_release);
+  // sem_post takes no lock and is async-signal-safe: the one wake-up the callback may do.
+  if (didFinish && isWakeNeeded_.load(std::memory_order_acquire)) sem_post(&wake_);
+}
+
+void AudioEngine::publishTiming(std::int64_t sampleTime, std::int64_t hostTime) noexcept {
+  const std::uint32_t sequence = timingSequence_.load(std::memory_order_relaxed);
+  timingSequence_.store(sequence + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  timingSample_.store(sampleTime, std::memory_order_relaxed);
+  timingHost_.store(hostTime, std::memory_order_relaxed);
+  timingSequence_.store(sequence + 2, std::memory_order_release);
+}
+
+std::int64_t AudioEngine::hostTimeForSampleTime(std::int64_t sampleTime) const {
+  std::int64_t sample = 0;
+  std::int64_t host = 0;
+  for (;;) {
+    const std::uint32_t before = timingSequence_.load(std::memory_order_acquire);
+    sample = timingSample_.load(std::memory_order_relaxed);
+    host = timingHost_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((before & 1u) == 0 && before == timingSequence_.load(std::memory_order_relaxed)) break;
+  }
+  const double seconds = static_cast<double>(sampleTime - sample) / format_.sampleRate();
+  return host + AudioTime::hostTimeForSeconds(seconds);
+}
+
+void AudioEngine::deliverCompletions() {
+  std::vector<std::shared_ptr<PlayerNode>> players;
+  {
+    std::lock_guard lock(attachMutex_);
+    for (const Attached& entry : attached_) players.push_back(entry.player);
+  }
+  for (const auto& player : players) player->deliverFinished();
+}
+
+void AudioEngine::runCompletionThread() {
+  for (;;) {
+    while (sem_wait(&wake_) != 0 && errno == EINTR) {
+    }
+    deliverCompletions();
+    if (isCompletionThreadStopping_.load()) return;
+  }
+}
+
+}  // namespace tarn::audio

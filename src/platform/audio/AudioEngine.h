@@ -1,0 +1,155 @@
+// AudioEngine: the audio graph: players attached to it and connected to its output node, one
+// mixer that sums them at exact sample positions, and one output device chosen at start: the
+// machine's output through PortAudio (falling back, with one logged line, to the paced null
+// device when none opens), the null device, or offline rendering pulled by tests and benchmarks.
+//
+// Threads: attach, connect, detach, start and stop from control threads (serialised inside),
+// never from the real-time callback or from a completion. With a real-time device the engine
+// runs its own completion thread, woken by the callback through a semaphore, which runs the
+// players' completions; with the offline device the thread that pulls frames runs them.
+// The engine's render timeline (renderedFrames) keeps counting across stop and start.
+//
+// Unsupported: sample-rate conversion (every connection runs at the output's rate), more than
+// kMaxPlayers players, and inputs.
+#pragma once
+
+#include <semaphore.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/AudioFormat.h"
+#include "platform/audio/AudioResult.h"
+#include "platform/audio/OutputDevice.h"
+#include "platform/audio/OutputDeviceOffline.h"
+#include "platform/audio/PlayerNode.h"
+#include "platform/foundation/Clock.h"
+
+namespace tarn::audio {
+
+/// Which output the engine plays through.
+enum class OutputChoice {
+  System,   ///< the default device through PortAudio, else the null device
+  Null,     ///< the paced null device, always
+  Offline,  ///< rendered only when pulled (offlineDevice())
+};
+
+class AudioEngine;
+
+/// The engine's output node: what players connect to.
+class AudioOutputNode {
+ public:
+  /// Seconds between rendering a frame and hearing it, as the running device reports it
+  /// (0 before the first start and for the null and offline devices).
+  double presentationLatency() const { return latency_.load(std::memory_order_acquire); }
+
+ private:
+  friend class AudioEngine;
+  std::atomic<double> latency_{0.0};
+};
+
+class AudioEngine {
+ public:
+  static constexpr std::size_t kMaxPlayers = 16;
+
+  struct Options {
+    OutputChoice output = OutputChoice::System;
+    /// The clock host times count (a virtual clock in tests). Must outlive the engine.
+    const Clock* clock = &Clock::system();
+    double sampleRate = 44100.0;
+    std::uint32_t channels = 2;
+    /// Frames per device period: small, so completions come back long before the next click.
+    std::uint32_t periodFrames = 256;
+  };
+
+  explicit AudioEngine(Options options);
+  AudioEngine() : AudioEngine(Options{}) {}
+  /// Stops and detaches every player (their pending completions run).
+  ~AudioEngine();
+  AudioEngine(const AudioEngine&) = delete;
+  AudioEngine& operator=(const AudioEngine&) = delete;
+
+  /// Adds `player` to the graph (not yet audible: connect it). Attaching twice does nothing.
+  /// Fails when kMaxPlayers are attached.
+  AudioResult<void> attach(std::shared_ptr<PlayerNode> player);
+  /// Connects `player`'s output bus 0 to `output`'s input bus 0 with `format`. Fails when the
+  /// player is not attached or the format's rate differs from the output's.
+  AudioResult<void> connect(PlayerNode& player, AudioOutputNode& output, const AudioFormat& format);
+  /// Removes `player` from the graph; its pending buffers are discarded and their completions
+  /// have run when it returns. Unknown players are ignored.
+  void detach(PlayerNode& player);
+
+  AudioOutputNode& outputNode() { return output_; }
+  const AudioFormat& outputFormat() const { return format_; }
+
+  /// Opens the device and starts rendering. Does nothing when running. Fails with the device's
+  /// reason (System falls back to the null device instead, logging one line the first time).
+  AudioResult<void> start();
+  /// Stops rendering; every finished buffer's completion has run when it returns.
+  void stop();
+  bool isRunning() const { return isRunning_.load(std::memory_order_acquire); }
+
+  /// The device playing now or last ("PortAudio: ...", "null", "offline"); empty before start.
+  std::string deviceName() const;
+  /// The offline device when the engine was made with OutputChoice::Offline, else null.
+  OutputDeviceOffline* offlineDevice() { return offline_.get(); }
+
+  /// Frames rendered since the engine was made: the engine sample of the next frame rendered.
+  std::int64_t renderedFrames() const { return rendered_.load(std::memory_order_acquire); }
+  /// The host time (ns) at which engine sample `sampleTime` is rendered, from the last period's
+  /// timing. Any thread.
+  std::int64_t hostTimeForSampleTime(std::int64_t sampleTime) const;
+
+ private:
+  class Mixer;
+  struct Attached {
+    std::shared_ptr<PlayerNode> player;
+    bool isConnected = false;
+  };
+
+  void render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames,
+              std::int64_t hostTime) noexcept;
+  void deliverCompletions();
+  void publishTiming(std::int64_t sampleTime, std::int64_t hostTime) noexcept;
+  void rebuildRenderList();  // requires graphMutex_
+  void runCompletionThread();
+
+  Options options_;
+  AudioFormat format_;
+  AudioOutputNode output_;
+  std::unique_ptr<Mixer> mixer_;
+  std::unique_ptr<OutputDeviceOffline> offline_;
+  std::unique_ptr<OutputDevice> device_;  // GUARDED_BY(controlMutex_)
+  OutputDevice* activeDevice_ = nullptr;  // GUARDED_BY(controlMutex_)
+  bool systemDeviceFailed_ = false;       // GUARDED_BY(controlMutex_)
+  std::string deviceName_;                // GUARDED_BY(controlMutex_)
+
+  mutable std::mutex controlMutex_;  // start/stop
+  mutable std::mutex attachMutex_;
+  std::vector<Attached> attached_;  // GUARDED_BY(attachMutex_)
+  /// Held by the real-time callback (try-lock only) while it mixes; attach/connect/detach hold
+  /// it for a moment to change renderList_, and the callback renders silence for that period.
+  std::mutex graphMutex_;
+  PlayerNode* renderList_[kMaxPlayers] = {};  // GUARDED_BY(graphMutex_)
+  std::size_t renderCount_ = 0;               // GUARDED_BY(graphMutex_)
+
+  std::atomic<bool> isRunning_{false};
+  std::atomic<std::int64_t> rendered_{0};
+  // Timing of the last period, written by the callback, read anywhere (a sequence lock).
+  std::atomic<std::uint32_t> timingSequence_{0};
+  std::atomic<std::int64_t> timingSample_{0};
+  std::atomic<std::int64_t> timingHost_{0};
+
+  // The completion thread of real-time devices.
+  sem_t wake_;
+  std::atomic<bool> isWakeNeeded_{false};  // a completion thread is waiting on wake_
+  std::atomic<bool> isCompletionThreadStopping_{false};
+  std::thread completionThread_;
+};
+
+}  // namespace tarn::audio

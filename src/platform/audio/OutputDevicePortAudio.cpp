@@ -1,0 +1,101 @@
+#include "platform/audio/OutputDevicePortAudio.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+
+#include "platform/audio/AudioTime.h"
+
+namespace tarn::audio {
+namespace {
+
+std::string paText(PaError error) { return Pa_GetErrorText(error); }
+
+}  // namespace
+
+OutputDevicePortAudio::~OutputDevicePortAudio() { stop(); }
+
+int OutputDevicePortAudio::callback(const void* /*input*/, void* output, unsigned long frames,
+                                    const void* /*timeInfo*/, unsigned long /*flags*/,
+                                    void* user) {
+  auto& context = *static_cast<CallbackContext*>(user);
+  auto* const* channels = static_cast<float* const*>(output);
+  const auto frameCount = static_cast<std::uint32_t>(frames);
+  const std::int64_t hostTime =
+      AudioTime::hostTimeForSeconds(context.config.clock->monotonicSeconds());
+  context.source->render(channels, context.config.channels, frameCount, hostTime);
+  // The mix keeps the clicks' own amplitude; the device takes -1..1 only.
+  for (std::uint32_t channel = 0; channel < context.config.channels; ++channel) {
+    float* samples = channels[channel];
+    for (std::uint32_t frame = 0; frame < frameCount; ++frame) {
+      samples[frame] = std::clamp(samples[frame], -1.0f, 1.0f);
+    }
+  }
+  return paContinue;
+}
+
+AudioResult<void> OutputDevicePortAudio::start(RenderSource& source, const DeviceConfig& config) {
+  if (stream_) return AudioResult<void>::success();
+  if (const PaError error = Pa_Initialize(); error != paNoError) {
+    return AudioError{"PortAudio did not initialise: " + paText(error)};
+  }
+  isInitialized_ = true;
+  // Every early return below closes what was opened.
+  auto failure = [this](std::string message) {
+    stop();
+    return AudioError{std::move(message)};
+  };
+
+  const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+  if (device == paNoDevice) return failure("PortAudio found no default output device");
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+  if (!info) return failure("PortAudio has no information on output device " +
+                            std::to_string(device));
+  deviceName_ = info->name ? info->name : "unnamed";
+
+  PaStreamParameters parameters{};
+  parameters.device = device;
+  parameters.channelCount = static_cast<int>(config.channels);
+  parameters.sampleFormat = paFloat32 | paNonInterleaved;
+  parameters.suggestedLatency = info->defaultLowOutputLatency;
+  parameters.hostApiSpecificStreamInfo = nullptr;
+
+  context_.source = &source;
+  context_.config = config;
+  PaStream* stream = nullptr;
+  const PaError opened = Pa_OpenStream(
+      &stream, nullptr, &parameters, config.sampleRate, config.periodFrames, paNoFlag,
+      [](const void* input, void* output, unsigned long frames,
+         const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags flags, void* user) {
+        return OutputDevicePortAudio::callback(input, output, frames, timeInfo, flags, user);
+      },
+      &context_);
+  if (opened != paNoError) {
+    return failure("PortAudio could not open '" + deviceName_ + "' at " +
+                   std::to_string(static_cast<int>(config.sampleRate)) + " Hz: " + paText(opened));
+  }
+  stream_ = stream;
+  if (const PaError started = Pa_StartStream(stream); started != paNoError) {
+    return failure("PortAudio could not start '" + deviceName_ + "': " + paText(started));
+  }
+  if (const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream)) {
+    latency_.store(streamInfo->outputLatency);
+  }
+  return AudioResult<void>::success();
+}
+
+void OutputDevicePortAudio::stop() {
+  if (stream_) {
+    auto* stream = static_cast<PaStream*>(stream_);
+    // Pa_StopStream returns once the last callback has finished.
+    Pa_StopStream(stream);
+    Pa_CloseStream(stream);
+    stream_ = nullptr;
+  }
+  if (isInitialized_) {
+    Pa_Terminate();
+    isInitialized_ = false;
+  }
+}
+
+}  // namespace tarn::audio
