@@ -1,0 +1,333 @@
+#include "platform/defaults/UserDefaultsSqlite.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/defaults/DataDirectory.h"
+#include "platform/foundation/Log.h"
+
+namespace tarn {
+namespace {
+
+constexpr std::size_t kMaxSuiteNameBytes = 200;
+constexpr int kBusyTimeoutMilliseconds = 2000;
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// Resets a shared prepared statement when a call is done with it, so no read stays open (an open
+// read would pin the WAL snapshot) and no binding outlives the bytes it points at.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+int bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::string columnBytes(sqlite3_stmt* statement, int column) {
+  const void* bytes = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  if (bytes == nullptr || size <= 0) return std::string();
+  return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+std::string_view columnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const int size = sqlite3_column_bytes(statement, column);
+  if (text == nullptr || size <= 0) return std::string_view();
+  return std::string_view(text, static_cast<std::size_t>(size));
+}
+
+// Turns the row's kind and value (columns `kindColumn` and the one after) into a value; none when
+// the row does not fit its kind.
+std::optional<DefaultsValue> rowValue(sqlite3_stmt* statement, int kindColumn) {
+  const std::optional<DefaultsValue::Kind> kind =
+      defaultsKindFromName(columnText(statement, kindColumn));
+  if (!kind) return std::nullopt;
+  const int column = kindColumn + 1;
+  const int type = sqlite3_column_type(statement, column);
+  switch (*kind) {
+    case DefaultsValue::Kind::data:
+      if (type != SQLITE_BLOB && type != SQLITE_TEXT) return std::nullopt;
+      return DefaultsValue::data(columnBytes(statement, column));
+    case DefaultsValue::Kind::string:
+      if (type != SQLITE_TEXT) return std::nullopt;
+      return DefaultsValue::string(std::string(columnText(statement, column)));
+    case DefaultsValue::Kind::integer:
+      if (type != SQLITE_INTEGER) return std::nullopt;
+      return DefaultsValue::integer(sqlite3_column_int64(statement, column));
+    case DefaultsValue::Kind::real:
+      if (type == SQLITE_NULL) return DefaultsValue::real(std::numeric_limits<double>::quiet_NaN());
+      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+      return DefaultsValue::real(sqlite3_column_double(statement, column));
+    case DefaultsValue::Kind::boolean:
+      if (type != SQLITE_INTEGER) return std::nullopt;
+      return DefaultsValue::boolean(sqlite3_column_int64(statement, column) != 0);
+    case DefaultsValue::Kind::array: {
+      if (type != SQLITE_TEXT && type != SQLITE_BLOB) return std::nullopt;
+      std::optional<DefaultsValue::Array> elements =
+          defaultsArrayFromJson(columnBytes(statement, column));
+      if (!elements) return std::nullopt;
+      return DefaultsValue::array(std::move(*elements));
+    }
+  }
+  return std::nullopt;
+}
+
+// The presence test over (kind, typeof(value), value-if-array) from `firstColumn` on: it asks
+// SQLite for the storage type only, so a large data value is never read to learn that it is there.
+// Arrays are parsed, as only a readable array counts as a value.
+bool rowIsReadable(sqlite3_stmt* statement, int firstColumn) {
+  const std::optional<DefaultsValue::Kind> kind =
+      defaultsKindFromName(columnText(statement, firstColumn));
+  if (!kind) return false;
+  const std::string_view type = columnText(statement, firstColumn + 1);
+  switch (*kind) {
+    case DefaultsValue::Kind::data: return type == "blob" || type == "text";
+    case DefaultsValue::Kind::string: return type == "text";
+    case DefaultsValue::Kind::integer:
+    case DefaultsValue::Kind::boolean: return type == "integer";
+    case DefaultsValue::Kind::real: return type == "null" || type == "real" || type == "integer";
+    case DefaultsValue::Kind::array:
+      return (type == "text" || type == "blob") &&
+             defaultsArrayFromJson(columnBytes(statement, firstColumn + 2)).has_value();
+  }
+  return false;
+}
+
+DefaultsError openError(const std::filesystem::path& file, std::string_view reason) {
+  return DefaultsError{"cannot open the user defaults at '" + file.string() + "': " +
+                       std::string(reason)};
+}
+
+}  // namespace
+
+struct UserDefaultsSqlite::Statements {
+  Statement select;     // key -> kind, value
+  Statement exists;     // key -> kind, typeof(value), value of an array
+  Statement selectAll;  // -> key, kind, value, by key
+  Statement listKeys;   // -> key, kind, typeof(value), value of an array, by key
+  Statement upsert;     // key, kind, value
+  Statement remove;     // key
+};
+
+void UserDefaultsSqlite::CloseDatabase::operator()(sqlite3* database) const {
+  sqlite3_close_v2(database);
+}
+
+UserDefaultsSqlite::UserDefaultsSqlite(std::filesystem::path file,
+                                       std::unique_ptr<sqlite3, CloseDatabase> database,
+                                       std::unique_ptr<Statements> statements)
+    : file_(std::move(file)), database_(std::move(database)), statements_(std::move(statements)) {}
+
+UserDefaultsSqlite::~UserDefaultsSqlite() = default;
+
+DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> UserDefaultsSqlite::openSuite(
+    const std::filesystem::path& dataDirectory, std::string_view suiteName) {
+  const bool isPlainName = !suiteName.empty() && suiteName.size() <= kMaxSuiteNameBytes &&
+                           suiteName != "." && suiteName != ".." &&
+                           suiteName.find('/') == std::string_view::npos &&
+                           suiteName.find('\0') == std::string_view::npos;
+  if (!isPlainName) {
+    return DefaultsError{"the user-defaults suite name '" + std::string(suiteName.substr(0, 64)) +
+                         "' is not a plain file name"};
+  }
+  DefaultsResult<std::filesystem::path> directory = prepareDataDirectory(dataDirectory);
+  if (!directory) return std::move(directory).error();
+  return openFile(*directory / (std::string(suiteName) + ".sqlite3"));
+}
+
+DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> UserDefaultsSqlite::openFile(
+    const std::filesystem::path& file) {
+  // Create a missing file with owner-only access before SQLite does; its journal files take the
+  // same mode.
+  if (const int created = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      created >= 0) {
+    ::close(created);
+  } else if (errno != EEXIST) {
+    return openError(file, std::error_code(errno, std::generic_category()).message());
+  }
+
+  sqlite3* rawDatabase = nullptr;
+  const int opened = sqlite3_open_v2(file.c_str(), &rawDatabase,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  std::unique_ptr<sqlite3, CloseDatabase> database(rawDatabase);
+  if (opened != SQLITE_OK) {
+    return openError(file, database ? sqlite3_errmsg(database.get()) : sqlite3_errstr(opened));
+  }
+  sqlite3_extended_result_codes(database.get(), 1);
+  sqlite3_busy_timeout(database.get(), kBusyTimeoutMilliseconds);
+
+  // Fixed statements without parameters; the first one also finds out whether this is a database.
+  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                          "CREATE TABLE IF NOT EXISTS defaults("
+                          "key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)"}) {
+    if (sqlite3_exec(database.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return openError(file, sqlite3_errmsg(database.get()));
+    }
+  }
+
+  auto statements = std::make_unique<Statements>();
+  const std::pair<Statement*, const char*> prepared[] = {
+      {&statements->select, "SELECT kind, value FROM defaults WHERE key = ?1"},
+      {&statements->exists,
+       "SELECT kind, typeof(value), CASE WHEN kind = 'array' THEN value END "
+       "FROM defaults WHERE key = ?1"},
+      {&statements->selectAll, "SELECT key, kind, value FROM defaults ORDER BY key"},
+      {&statements->listKeys,
+       "SELECT key, kind, typeof(value), CASE WHEN kind = 'array' THEN value END "
+       "FROM defaults ORDER BY key"},
+      {&statements->upsert,
+       "INSERT INTO defaults(key, kind, value) VALUES(?1, ?2, ?3) "
+       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+      {&statements->remove, "DELETE FROM defaults WHERE key = ?1"},
+  };
+  for (const auto& [statement, sql] : prepared) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(database.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_finalize(raw);
+      return openError(file, sqlite3_errmsg(database.get()));
+    }
+    statement->reset(raw);
+  }
+  return std::unique_ptr<UserDefaultsSqlite>(
+      new UserDefaultsSqlite(file, std::move(database), std::move(statements)));
+}
+
+std::optional<DefaultsValue> UserDefaultsSqlite::readValue(std::string_view key) const {
+  StatementUse use(statements_->select.get());
+  if (bindText(use.get(), 1, key) != SQLITE_OK) return std::nullopt;
+  const int step = sqlite3_step(use.get());
+  if (step == SQLITE_ROW) return rowValue(use.get(), 0);
+  if (step != SQLITE_DONE) logFailure("read", key);
+  return std::nullopt;
+}
+
+bool UserDefaultsSqlite::hasValue(std::string_view key) const {
+  StatementUse use(statements_->exists.get());
+  if (bindText(use.get(), 1, key) != SQLITE_OK) return false;
+  const int step = sqlite3_step(use.get());
+  if (step == SQLITE_ROW) return rowIsReadable(use.get(), 0);
+  if (step != SQLITE_DONE) logFailure("read", key);
+  return false;
+}
+
+UserDefaults::Dictionary UserDefaultsSqlite::readAll() const {
+  Dictionary values;
+  StatementUse use(statements_->selectAll.get());
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(use.get())) == SQLITE_ROW) {
+    if (std::optional<DefaultsValue> value = rowValue(use.get(), 1)) {
+      values.emplace(std::string(columnText(use.get(), 0)), std::move(*value));
+    }
+  }
+  if (step != SQLITE_DONE) logFailure("list", "");
+  return values;
+}
+
+std::vector<std::string> UserDefaultsSqlite::readKeys() const {
+  std::vector<std::string> keys;
+  StatementUse use(statements_->listKeys.get());
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(use.get())) == SQLITE_ROW) {
+    if (rowIsReadable(use.get(), 1)) keys.emplace_back(columnText(use.get(), 0));
+  }
+  if (step != SQLITE_DONE) logFailure("list", "");
+  return keys;
+}
+
+template <class BindValue>
+void UserDefaultsSqlite::upsert(std::string_view key, DefaultsValue::Kind kind, BindValue bindValue) {
+  StatementUse use(statements_->upsert.get());
+  if (bindText(use.get(), 1, key) != SQLITE_OK || bindText(use.get(), 2, defaultsKindName(kind)) != SQLITE_OK ||
+      bindValue(use.get()) != SQLITE_OK || sqlite3_step(use.get()) != SQLITE_DONE) {
+    logFailure("store", key);
+  }
+}
+
+void UserDefaultsSqlite::writeValue(std::string_view key, const DefaultsValue& value) {
+  const DefaultsValue::Kind kind = value.kind();
+  switch (kind) {
+    case DefaultsValue::Kind::data:
+      writeData(key, *value.dataBytes());
+      return;
+    case DefaultsValue::Kind::string: {
+      const std::string text = *value.stringValue();
+      upsert(key, kind, [&text](sqlite3_stmt* statement) { return bindText(statement, 3, text); });
+      return;
+    }
+    case DefaultsValue::Kind::integer:
+    case DefaultsValue::Kind::boolean: {
+      const std::int64_t number = value.integerValue();
+      upsert(key, kind, [number](sqlite3_stmt* statement) {
+        return sqlite3_bind_int64(statement, 3, number);
+      });
+      return;
+    }
+    case DefaultsValue::Kind::real: {
+      const double number = value.doubleValue();
+      upsert(key, kind, [number](sqlite3_stmt* statement) {
+        // SQLite turns a NaN into NULL; the reader takes NULL under "double" back as NaN.
+        return std::isnan(number) ? sqlite3_bind_null(statement, 3)
+                                  : sqlite3_bind_double(statement, 3, number);
+      });
+      return;
+    }
+    case DefaultsValue::Kind::array: {
+      std::optional<std::string> text = defaultsArrayToJson(*value.arrayElements());
+      if (!text) {
+        logFailure("store", key);
+        return;
+      }
+      upsert(key, kind, [&text](sqlite3_stmt* statement) { return bindText(statement, 3, *text); });
+      return;
+    }
+  }
+}
+
+void UserDefaultsSqlite::writeData(std::string_view key, std::string_view bytes) {
+  upsert(key, DefaultsValue::Kind::data, [bytes](sqlite3_stmt* statement) {
+    // A zero-length blob needs a non-null pointer, or SQLite stores NULL.
+    static const char kEmpty = 0;
+    return sqlite3_bind_blob64(statement, 3, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
+                               SQLITE_STATIC);
+  });
+}
+
+void UserDefaultsSqlite::erase(std::string_view key) {
+  StatementUse use(statements_->remove.get());
+  if (bindText(use.get(), 1, key) != SQLITE_OK || sqlite3_step(use.get()) != SQLITE_DONE) {
+    logFailure("remove", key);
+  }
+}
+
+void UserDefaultsSqlite::logFailure(std::string_view what, std::string_view key) const {
+  log::system("UserDefaults: could not " + std::string(what) + " \"" + std::string(key) + "\" in '" +
+              file_.string() + "': " + sqlite3_errmsg(database_.get()));
+}
+
+}  // namespace tarn

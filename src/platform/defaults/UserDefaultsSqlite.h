@@ -1,0 +1,81 @@
+// UserDefaultsSqlite: the user-defaults store on disk, one SQLite database per suite at
+// `<data directory>/<suite>.sqlite3` (the program's own suite is "standard"). One table,
+//
+//   defaults(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)
+//
+// where kind names the value's kind: "data" (a BLOB of the bytes; records are their JSON text),
+// "string" (TEXT), "integer" (INTEGER), "double" (REAL; NULL holds a NaN, which SQLite cannot
+// store), "bool" (INTEGER 0 or 1) or "array" (TEXT, a JSON array of plain values).
+//
+// The database runs in WAL mode with synchronous=FULL, and each set or removal is one statement
+// in its own transaction: when the call returns, the value is on disk and survives a crash of the
+// process or the machine. Reads go to the database, so two store objects over one file see each
+// other's writes. A row that does not fit its kind (unknown kind, an integer's value that is
+// text, an array that is not a JSON array of plain values) reads as a missing key; it is never
+// deleted, only replaced when its key is next written.
+//
+// Built by a factory, which fails with a DefaultsError (never a crash) when the directory or the
+// file cannot be created or opened, the file is not a database, or its table is unusable.
+// Main thread only, as every UserDefaults. Every SQL statement binds its values as parameters.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "platform/defaults/DefaultsError.h"
+#include "platform/defaults/UserDefaults.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tarn {
+
+class UserDefaultsSqlite final : public UserDefaults {
+ public:
+  static constexpr std::string_view kStandardSuite = "standard";
+
+  /// Opens (creating when missing) the suite `suiteName` in `dataDirectory`, which is created
+  /// with owner-only access when missing. The suite name must be a plain file name: not empty,
+  /// no "/", no NUL, not "." or "..", at most 200 bytes.
+  [[nodiscard]] static DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> openSuite(
+      const std::filesystem::path& dataDirectory, std::string_view suiteName);
+
+  /// Opens (creating when missing, readable by the owner only) the database file `file`; its
+  /// directory must exist.
+  [[nodiscard]] static DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> openFile(
+      const std::filesystem::path& file);
+
+  ~UserDefaultsSqlite() override;
+
+  const std::filesystem::path& file() const { return file_; }
+
+ protected:
+  std::optional<DefaultsValue> readValue(std::string_view key) const override;
+  bool hasValue(std::string_view key) const override;
+  Dictionary readAll() const override;
+  std::vector<std::string> readKeys() const override;
+  void writeValue(std::string_view key, const DefaultsValue& value) override;
+  void writeData(std::string_view key, std::string_view bytes) override;
+  void erase(std::string_view key) override;
+
+ private:
+  struct Statements;
+  struct CloseDatabase {
+    void operator()(sqlite3* database) const;
+  };
+
+  UserDefaultsSqlite(std::filesystem::path file, std::unique_ptr<sqlite3, CloseDatabase> database,
+                     std::unique_ptr<Statements> statements);
+
+  // Runs the prepared upsert with the key and kind bound; `bindValue` binds parameter 3.
+  template <class BindValue>
+  void upsert(std::string_view key, DefaultsValue::Kind kind, BindValue bindValue);
+  void logFailure(std::string_view what, std::string_view key) const;
+
+  std::filesystem::path file_;
+  std::unique_ptr<sqlite3, CloseDatabase> database_;
+  std::unique_ptr<Statements> statements_;  // Finalised before the database closes.
+};
+
+}  // namespace tarn

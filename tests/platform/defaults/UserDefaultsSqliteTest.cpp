@@ -1,0 +1,214 @@
+#include "platform/defaults/UserDefaultsSqlite.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/TemporaryDirectory.h"
+
+namespace tarn {
+namespace {
+
+std::unique_ptr<UserDefaultsSqlite> openOrFail(const std::filesystem::path& directory,
+                                               std::string_view suite = "standard") {
+  DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> opened =
+      UserDefaultsSqlite::openSuite(directory, suite);
+  EXPECT_TRUE(opened) << (opened ? "" : opened.error().message);
+  return opened ? std::move(opened).value() : nullptr;
+}
+
+// Runs SQL on the file directly, as another program (or a corrupting bug) would.
+void execute(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* database = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+      << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(database);
+}
+
+std::string queryText(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* database = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
+  std::string out;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+      if (column > 0) out += '|';
+      const unsigned char* text = sqlite3_column_text(statement, column);
+      out += text ? reinterpret_cast<const char*>(text) : "NULL";
+    }
+    out += '\n';
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(database);
+  return out;
+}
+
+TEST(UserDefaultsSqlite, ANewStoreOverTheSameFileReadsWhatTheOldOneWrote) {
+  testing::TemporaryDirectory directory;
+  {
+    auto first = openOrFail(directory.path());
+    ASSERT_TRUE(first);
+    first->setData("history.events", "[]");
+    first->setBool("hasReadThanksMessage", true);
+    first->setInteger("numberOfPromptsForReview", 3);
+    first->setDouble("dateOfLastReviewRequest", 1734550000.25);
+    first->setString("name", "x");
+    first->setArray("k.Bookmarks", {std::int64_t{90}, std::int64_t{100}});
+    first->setString("gone", "soon");
+    first->removeObject("gone");
+  }
+  auto second = openOrFail(directory.path());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->dataForKey("history.events"), "[]");
+  EXPECT_EQ(second->optionalBool("hasReadThanksMessage"), true);
+  EXPECT_EQ(second->integerForKey("numberOfPromptsForReview"), 3);
+  EXPECT_EQ(second->doubleForKey("dateOfLastReviewRequest"), 1734550000.25);
+  EXPECT_EQ(second->stringForKey("name"), "x");
+  EXPECT_EQ(second->arrayForKey("k.Bookmarks"),
+            (DefaultsValue::Array{std::int64_t{90}, std::int64_t{100}}));
+  EXPECT_FALSE(second->contains("gone"));
+}
+
+TEST(UserDefaultsSqlite, TwoOpenStoresOverOneFileSeeEachOthersWrites) {
+  testing::TemporaryDirectory directory;
+  auto writer = openOrFail(directory.path());
+  auto reader = openOrFail(directory.path());
+  ASSERT_TRUE(writer && reader);
+  writer->setInteger("n", 1);
+  EXPECT_EQ(reader->integerForKey("n"), 1);
+}
+
+TEST(UserDefaultsSqlite, AValueSurvivesTheProcessDyingRightAfterTheCallReturns) {
+  testing::TemporaryDirectory directory;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto store = UserDefaultsSqlite::openSuite(directory.path(), "standard");
+    if (!store) _exit(2);
+    (*store)->setData("exercises", "[{\"name\":\"a\"}]");
+    _exit(0);  // No destructors, no close: as if the process were killed here.
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  auto store = openOrFail(directory.path());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->dataForKey("exercises"), "[{\"name\":\"a\"}]");
+}
+
+TEST(UserDefaultsSqlite, StoresOneRowPerKeyWithItsKindInAWalDatabase) {
+  testing::TemporaryDirectory directory;
+  auto store = openOrFail(directory.path(), "UITests_1734550000.123");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->file(), directory.path() / "UITests_1734550000.123.sqlite3");
+  store->setData("d", "{}");
+  store->setString("s", "t");
+  store->setInteger("i", 7);
+  store->setDouble("f", 1.5);
+  store->setBool("b", false);
+  store->setArray("a", {std::int64_t{1}, 2.0});
+
+  EXPECT_EQ(queryText(store->file(), "SELECT key, kind, typeof(value), value FROM defaults ORDER BY key"),
+            "a|array|text|[1,2.0]\n"
+            "b|bool|integer|0\n"
+            "d|data|blob|{}\n"
+            "f|double|real|1.5\n"
+            "i|integer|integer|7\n"
+            "s|string|text|t\n");
+  EXPECT_EQ(queryText(store->file(), "PRAGMA journal_mode"), "wal\n");
+  EXPECT_EQ(queryText(store->file(), "SELECT sql FROM sqlite_master WHERE name = 'defaults'"),
+            "CREATE TABLE defaults(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)\n");
+
+  struct stat info {};
+  ASSERT_EQ(stat(store->file().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(UserDefaultsSqlite, RowsThatDoNotFitTheirKindReadAsMissingAndAreKept) {
+  testing::TemporaryDirectory directory;
+  auto store = openOrFail(directory.path());
+  ASSERT_TRUE(store);
+  store->setInteger("fine", 1);
+  execute(store->file(),
+          "INSERT INTO defaults VALUES ('unknown kind', 'date', 5);"
+          "INSERT INTO defaults VALUES ('integer as text', 'integer', 'five');"
+          "INSERT INTO defaults VALUES ('bool as real', 'bool', 0.5);"
+          "INSERT INTO defaults VALUES ('array not json', 'array', '[1,');"
+          "INSERT INTO defaults VALUES ('array of objects', 'array', '[{}]');"
+          "INSERT INTO defaults VALUES ('data null', 'data', NULL);");
+  for (const char* key : {"unknown kind", "integer as text", "bool as real", "array not json",
+                          "array of objects", "data null"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(store->contains(key));
+    EXPECT_EQ(store->objectForKey(key), std::nullopt);
+    EXPECT_EQ(store->optionalInteger(key), std::nullopt);
+    EXPECT_EQ(store->integerForKey(key), 0);
+  }
+  EXPECT_EQ(store->allKeys(), std::vector<std::string>{"fine"});
+  EXPECT_EQ(store->dictionaryRepresentation().size(), 1u);
+  EXPECT_EQ(queryText(store->file(), "SELECT count(*) FROM defaults"), "7\n");
+
+  store->setString("integer as text", "now a string");
+  EXPECT_EQ(store->stringForKey("integer as text"), "now a string");
+}
+
+TEST(UserDefaultsSqlite, CreatesTheDataDirectoryForTheOwnerOnly) {
+  testing::TemporaryDirectory directory;
+  const std::filesystem::path data = directory.path() / "share" / "tarn";
+  auto store = openOrFail(data);
+  ASSERT_TRUE(store);
+  struct stat info {};
+  ASSERT_EQ(stat(data.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(store->file(), data / "standard.sqlite3");
+}
+
+TEST(UserDefaultsSqlite, OpeningFailsWithAClearErrorInsteadOfCrashing) {
+  testing::TemporaryDirectory directory;
+  std::ofstream(directory.path() / "garbage.sqlite3") << "this is not a database, not at all......";
+  std::ofstream(directory.path() / "plain-file") << "x";
+  execute(directory.path() / "other.sqlite3", "CREATE TABLE defaults(name TEXT)");
+
+  struct Case {
+    std::filesystem::path directory;
+    std::string suite;
+    std::string error;  // a part of the message
+  };
+  const Case cases[] = {
+      {directory.path(), "garbage", "file is not a database"},
+      {directory.path(), "other", "no such column"},
+      {directory.path() / "plain-file", "standard", "is not a directory"},
+      {directory.path() / "plain-file" / "below", "standard", "cannot create the data directory"},
+      {directory.path(), "", "is not a plain file name"},
+      {directory.path(), "a/b", "is not a plain file name"},
+      {directory.path(), "..", "is not a plain file name"},
+      {directory.path(), std::string(201, 'x'), "is not a plain file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suite.substr(0, 20) + " in " + c.directory.string());
+    DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> opened =
+        UserDefaultsSqlite::openSuite(c.directory, c.suite);
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().message.find(c.error), std::string::npos) << opened.error().message;
+  }
+  DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> garbage =
+      UserDefaultsSqlite::openSuite(directory.path(), "garbage");
+  ASSERT_FALSE(garbage);
+  EXPECT_EQ(garbage.error().message, "cannot open the user defaults at '" +
+                                         (directory.path() / "garbage.sqlite3").string() +
+                                         "': file is not a database");
+}
+
+}  // namespace
+}  // namespace tarn

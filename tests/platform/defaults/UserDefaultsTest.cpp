@@ -1,0 +1,144 @@
+// The behaviour every user-defaults store shares, run over the in-memory store and the SQLite
+// store alike.
+#include "platform/defaults/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "platform/defaults/UserDefaultsMemory.h"
+#include "platform/defaults/UserDefaultsSqlite.h"
+#include "platform/foundation/Log.h"
+#include "support/TemporaryDirectory.h"
+
+namespace tarn {
+namespace {
+
+enum class Backing { memory, sqlite };
+
+void PrintTo(Backing backing, std::ostream* out) {
+  *out << (backing == Backing::memory ? "memory" : "sqlite");
+}
+
+class UserDefaultsTest : public ::testing::TestWithParam<Backing> {
+ protected:
+  void SetUp() override {
+    switch (GetParam()) {
+      case Backing::memory:
+        store_ = std::make_unique<UserDefaultsMemory>();
+        break;
+      case Backing::sqlite: {
+        DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> opened =
+            UserDefaultsSqlite::openSuite(directory_.path(), "standard");
+        ASSERT_TRUE(opened) << opened.error().message;
+        store_ = std::move(opened).value();
+        break;
+      }
+    }
+  }
+
+  UserDefaults& store() { return *store_; }
+
+ private:
+  testing::TemporaryDirectory directory_;
+  std::unique_ptr<UserDefaults> store_;
+};
+
+TEST_P(UserDefaultsTest, MissingKeysReadAsFalseZeroOrAbsent) {
+  EXPECT_FALSE(store().boolForKey("k"));
+  EXPECT_EQ(store().integerForKey("k"), 0);
+  EXPECT_EQ(store().doubleForKey("k"), 0.0);
+  EXPECT_EQ(store().dataForKey("k"), std::nullopt);
+  EXPECT_EQ(store().stringForKey("k"), std::nullopt);
+  EXPECT_EQ(store().arrayForKey("k"), std::nullopt);
+  EXPECT_EQ(store().objectForKey("k"), std::nullopt);
+  EXPECT_EQ(store().optionalBool("k"), std::nullopt);
+  EXPECT_EQ(store().optionalInteger("k"), std::nullopt);
+  EXPECT_FALSE(store().contains("k"));
+  EXPECT_TRUE(store().dictionaryRepresentation().empty());
+  EXPECT_TRUE(store().allKeys().empty());
+}
+
+TEST_P(UserDefaultsTest, EachKindReadsBackAsWritten) {
+  const std::string bytes("{\"a\":1}\0\xFF", 9);
+  store().setData("data", bytes);
+  store().setData("empty data", "");
+  store().setString("string", "Étude");
+  store().setInteger("integer", std::numeric_limits<std::int64_t>::min());
+  store().setDouble("double", 0.1);
+  store().setDouble("nan", std::numeric_limits<double>::quiet_NaN());
+  store().setBool("bool", true);
+  store().setArray("array", {std::int64_t{90}, std::int64_t{100}, 2.5, true, std::string("x")});
+
+  EXPECT_EQ(store().dataForKey("data"), bytes);
+  EXPECT_EQ(store().dataForKey("empty data"), std::string());
+  EXPECT_EQ(store().stringForKey("string"), "Étude");
+  EXPECT_EQ(store().integerForKey("integer"), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(store().doubleForKey("double"), 0.1);
+  EXPECT_TRUE(std::isnan(store().doubleForKey("nan")));
+  EXPECT_TRUE(store().boolForKey("bool"));
+  EXPECT_EQ(store().arrayForKey("array"),
+            (DefaultsValue::Array{std::int64_t{90}, std::int64_t{100}, 2.5, true, std::string("x")}));
+
+  // A value of another kind is not data, and data is no string.
+  EXPECT_EQ(store().dataForKey("string"), std::nullopt);
+  EXPECT_EQ(store().stringForKey("data"), std::nullopt);
+  EXPECT_EQ(store().integerForKey("double"), 0);
+  EXPECT_EQ(store().stringForKey("integer"), "-9223372036854775808");
+
+  EXPECT_EQ(store().allKeys(), (std::vector<std::string>{"array", "bool", "data", "double",
+                                                         "empty data", "integer", "nan", "string"}));
+  const UserDefaults::Dictionary all = store().dictionaryRepresentation();
+  ASSERT_EQ(all.size(), 8u);
+  EXPECT_EQ(all.at("bool"), DefaultsValue::boolean(true));
+  EXPECT_EQ(all.at("data"), DefaultsValue::data(bytes));
+}
+
+TEST_P(UserDefaultsTest, WritingReplacesAnyKindAndRemovingForgets) {
+  store().setString("k", "text");
+  store().setInteger("k", 5);
+  EXPECT_EQ(store().objectForKey("k"), DefaultsValue::integer(5));
+  store().setObject("k", DefaultsValue::data("bytes"));
+  EXPECT_EQ(store().dataForKey("k"), "bytes");
+  store().removeObject("k");
+  EXPECT_FALSE(store().contains("k"));
+  store().removeObject("never written");
+  EXPECT_TRUE(store().allKeys().empty());
+}
+
+TEST_P(UserDefaultsTest, OptionalReadsTellAStoredFalseOrZeroFromAMissingKey) {
+  EXPECT_EQ(store().optionalBool("flag"), std::nullopt);  // empty store
+  store().setBool("flag", false);
+  store().setInteger("count", 0);
+  store().setString("word", "yes");
+  store().setDouble("fraction", 2.75);
+  EXPECT_EQ(store().optionalBool("flag"), false);
+  EXPECT_EQ(store().optionalInteger("count"), 0);
+  EXPECT_EQ(store().optionalBool("never"), std::nullopt);
+  EXPECT_EQ(store().optionalInteger("never"), std::nullopt);
+  // A present key is read with the ordinary conversion.
+  EXPECT_EQ(store().optionalBool("word"), true);
+  EXPECT_EQ(store().optionalInteger("fraction"), 2);
+  EXPECT_EQ(store().optionalInteger("word"), 0);
+}
+
+TEST_P(UserDefaultsTest, AnArrayJsonCannotHoldIsRefusedAndLogged) {
+  store().setArray("bookmarks", {std::int64_t{90}});
+  LogCapture capture;
+  store().setArray("bookmarks", {std::numeric_limits<double>::infinity()});
+  EXPECT_EQ(store().arrayForKey("bookmarks"), DefaultsValue::Array{std::int64_t{90}});
+  ASSERT_EQ(capture.systemLines().size(), 1u);
+  EXPECT_NE(capture.systemLines()[0].find("\"bookmarks\""), std::string::npos);
+}
+
+std::string backingName(const ::testing::TestParamInfo<Backing>& backing) {
+  return backing.param == Backing::memory ? "Memory" : "Sqlite";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backings, UserDefaultsTest,
+                         ::testing::Values(Backing::memory, Backing::sqlite), backingName);
+
+}  // namespace
+}  // namespace tarn
