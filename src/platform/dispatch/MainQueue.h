@@ -12,7 +12,8 @@
 //
 // Order: async jobs run in posting order; delayed jobs and timer fires run in due-time order,
 // equal due times in posting order; an async job is due when posted, so it runs after delayed
-// jobs that were already due then.
+// jobs that were already due then. A repeating timer's next fire counts as posted when the
+// previous fire ran.
 #pragma once
 
 #include <functional>
