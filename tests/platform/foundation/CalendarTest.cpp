@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -374,15 +375,20 @@ TEST(TimeZone, NamesOffsetsAndDefault) {
   EXPECT_EQ(newYork.secondsFromGmt(utc(2024, 7, 15)), -4 * 3600.0);
   EXPECT_EQ(zone("Europe/Berlin").secondsFromGmt(utc(2024, 7, 15)), 2 * 3600.0);
   EXPECT_EQ(TimeZone::utc().secondsFromGmt(Date{std::nan("")}), 0.0);
-  // The test runner sets TZ=UTC.
-  EXPECT_EQ(TimeZone::current().secondsFromGmt(utc(2024, 7, 15)), 0.0);
+  // The process's zone is the one TZ names (the test runner sets TZ=UTC).
+  const char* tz = std::getenv("TZ");
+  const std::optional<TimeZone> fromEnvironment = TimeZone::named(tz != nullptr ? tz : "UTC");
+  ASSERT_TRUE(fromEnvironment.has_value());
+  const double offset = fromEnvironment->secondsFromGmt(utc(2024, 7, 15));
+  TimeZone::resetDefault();
+  EXPECT_EQ(TimeZone::current().secondsFromGmt(utc(2024, 7, 15)), offset);
 
   const std::uint64_t generation = TimeZone::defaultGeneration();
   TimeZone::setDefault(newYork);
   EXPECT_EQ(TimeZone::current(), newYork);
   EXPECT_NE(TimeZone::defaultGeneration(), generation);
   TimeZone::resetDefault();
-  EXPECT_EQ(TimeZone::current().secondsFromGmt(utc(2024, 7, 15)), 0.0);
+  EXPECT_EQ(TimeZone::current().secondsFromGmt(utc(2024, 7, 15)), offset);
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST(DateFormatter, FollowsTheDefaultZoneAndLocaleAtEachCall) {
     testing::ScopedLocale locale("de_DE");
     EXPECT_EQ(shortStyle.string(instant), "01.07.24");
   }
+  testing::ScopedTimeZone zone("UTC");
   testing::ScopedLocale locale("en_US");
   EXPECT_EQ(shortStyle.string(instant), "7/1/24");
 }
