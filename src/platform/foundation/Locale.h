@@ -13,8 +13,9 @@ namespace tarn {
 
 class Locale {
  public:
-  /// A locale from an identifier such as "en_US" or "de-DE" (ICU's canonical form is kept). A
-  /// malformed identifier gives ICU's root locale, whose formats are language-neutral.
+  /// A locale from an identifier such as "en_US", "de-DE" or "en_US.UTF-8" (kept in ICU's
+  /// canonical form, "de_DE", "en_US"). An identifier ICU has no data for formats with the data
+  /// of its nearest parent, at worst the language-neutral root locale.
   static Locale named(std::string_view identifier);
 
   /// The process's default locale.
