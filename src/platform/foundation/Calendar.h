@@ -11,10 +11,10 @@
 // the day.
 //
 // Total: every Date gives a result. Dates are clamped to [kEarliest, kLatest] (about 1.58 million
-// years either side of 2001) before use, and results are clamped to the same range; +infinity
-// reads as kLatest, -infinity and NaN as kEarliest (NaN has no place in time; the earliest date
-// keeps such a value out of every "recent" window). Start-of results may lie up to a month before
-// kEarliest (the start of kEarliest's month); adding results never leave the range.
+// years either side of 2001) before use; +infinity reads as kLatest, -infinity and NaN as
+// kEarliest (NaN has no place in time; the earliest date keeps such a value out of every "recent"
+// window). Results of the adding operations are clamped to the same range; start-of results may
+// lie up to a month before kEarliest (the start of kEarliest's own month).
 //
 // Precision: instants pass through ICU as milliseconds since 1970 in double precision, so an
 // instant within about a microsecond of a day boundary may count to either side of it. The
