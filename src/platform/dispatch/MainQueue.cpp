@@ -84,14 +84,15 @@ Timer MainQueue::scheduleRepeating(double period, Job job) {
   const bool isValid = std::isfinite(period) && period > 0;
   assert(isValid && "a repeating timer needs a positive, finite period");
   if (!isValid) period = kFallbackPeriod;
-  auto state = std::make_shared<dispatch_detail::TimerState>(period, std::move(job));
-  scheduleTimer(state, clock().monotonicSeconds() + period);
+  const double now = clock().monotonicSeconds();
+  auto state = std::make_shared<dispatch_detail::TimerState>(period, now, std::move(job));
+  scheduleTimer(state, now + period);
   return Timer(state);
 }
 
 Timer MainQueue::scheduleAfter(double seconds, Job job) {
-  auto state = std::make_shared<dispatch_detail::TimerState>(0.0, std::move(job));
   const double now = clock().monotonicSeconds();
+  auto state = std::make_shared<dispatch_detail::TimerState>(0.0, now, std::move(job));
   scheduleTimer(state, dispatch_detail::dueAfter(now, seconds));
   return Timer(state);
 }

@@ -16,13 +16,14 @@ double dueAfter(double now, double seconds) {
 
 double dueAt(double now, double deadline) { return std::isnan(deadline) ? now : deadline; }
 
-double nextTimerDue(double due, double period, double now) {
-  double next = due + period;
-  if (next > now) return next;
+double advanceTimer(TimerState& timer, double now) {
+  timer.nextFire += 1;
+  double due = timer.origin + timer.nextFire * timer.period;
+  if (due > now) return due;
   // Behind by more than a period (a busy real loop): skip the missed fires.
-  const double missed = std::floor((now - due) / period);
-  next = due + (missed + 1) * period;
-  return next > now ? next : now + period;
+  timer.nextFire = std::floor((now - timer.origin) / timer.period) + 1;
+  due = timer.origin + timer.nextFire * timer.period;
+  return due > now ? due : now + timer.period;
 }
 
 void Schedule::add(double due, std::shared_ptr<Lane> lane, Job job) {

@@ -23,8 +23,12 @@
 namespace tarn::dispatch_detail {
 
 struct TimerState {
-  TimerState(double periodSeconds, Job timerJob)
-      : period(periodSeconds), job(std::make_shared<const Job>(std::move(timerJob))) {}
+  /// A timer whose fire n (n = 1, 2, ...) is due at origin + n * period; a one-shot timer has
+  /// period 0.
+  TimerState(double periodSeconds, double originSeconds, Job timerJob)
+      : period(periodSeconds),
+        origin(originSeconds),
+        job(std::make_shared<const Job>(std::move(timerJob))) {}
 
   /// The job to run for one fire, or null once cancelled. The copy keeps the job alive while it
   /// runs, also when it cancels its own timer.
@@ -46,6 +50,10 @@ struct TimerState {
   }
 
   const double period;  // 0 for a one-shot timer
+  const double origin;
+  /// The number of the fire scheduled next; touched only under the lock of the schedule that
+  /// holds the timer (one schedule per timer).
+  double nextFire = 1;
   std::mutex mutex;
   std::shared_ptr<const Job> job;  // guarded by mutex
 };
@@ -69,8 +77,9 @@ struct Entry {
 double dueAfter(double now, double seconds);
 /// A deadline as given, NaN counting as `now`.
 double dueAt(double now, double deadline);
-/// The next due time of a repeating timer that fired at `due`, skipping fires already past `now`.
-double nextTimerDue(double due, double period, double now);
+/// Moves a repeating timer that just fired on to its next fire, skipping fires already past
+/// `now`; answers that fire's due time. Computed from the origin, so periods never drift.
+double advanceTimer(TimerState& timer, double now);
 
 class Schedule {
  public:
@@ -101,7 +110,7 @@ std::shared_ptr<const Job> takeJob(Entry& entry, double now, Reschedule&& resche
   auto job = entry.timer->currentJob();
   if (!job) return nullptr;
   if (entry.timer->period > 0) {
-    reschedule(nextTimerDue(entry.due, entry.timer->period, now), entry.lane, entry.timer);
+    reschedule(advanceTimer(*entry.timer, now), entry.lane, entry.timer);
   } else {
     entry.timer->cancel();  // a one-shot timer is spent; `job` keeps the job for this run
   }

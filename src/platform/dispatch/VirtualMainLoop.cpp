@@ -18,6 +18,11 @@ namespace {
 // How long a thread other than the main thread waits in sync() for a drain to run its job.
 constexpr double kForeignSyncTimeout = 60.0;
 
+// Dates near the present are doubles of about 1e-7 s resolution, so a fire computed as
+// origin + n * period may land an ulp past the time a test advanced to; anything due within this
+// much after the target counts as due.
+constexpr double kDueTolerance = 1e-6;
+
 // Passes of discarding at destruction: destroying jobs may post more.
 constexpr int kDiscardPasses = 100;
 
@@ -83,7 +88,8 @@ std::size_t VirtualMainLoop::runDue(double until) {
     std::shared_ptr<dispatch_detail::Lane> lane;
     {
       std::unique_lock lock(core_->mutex);
-      std::optional<dispatch_detail::Entry> entry = core_->schedule.popDue(until);
+      std::optional<dispatch_detail::Entry> entry =
+          core_->schedule.popDue(until + kDueTolerance);
       if (!entry) break;
       // Step the clock to the job's due time (never back: an overdue job runs at now).
       if (entry->due > core_->now()) core_->clock.set(Date{entry->due});

@@ -60,7 +60,8 @@ class VirtualMainLoop final : public MainQueue {
   std::size_t drain();
   /// Moves time forward by `seconds`, running every job and timer fire due by then in due order
   /// and stepping the clock to each one's due time before it runs; the clock ends at start +
-  /// seconds. Then calls the after-job observers once more. Answers how many jobs ran. Negative
+  /// seconds. "Due by then" allows one microsecond for rounding, so advancing by 1.0 runs the
+  /// thirtieth fire of a 1/30 s timer. Then calls the after-job observers once more. Answers how many jobs ran. Negative
   /// or NaN `seconds` count as 0. Bounded like drain().
   std::size_t advance(double seconds);
   /// advance() up to `date` (nothing but drain() when `date` is not later than now).
