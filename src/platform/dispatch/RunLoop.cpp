@@ -42,7 +42,7 @@ struct RunLoopCore {
 
 namespace {
 
-double steadyNow() { return Clock::system().monotonicSeconds(); }
+double steadyNow() { return dispatch_detail::steadySeconds(); }
 
 std::chrono::steady_clock::time_point timePoint(double seconds) {
   using namespace std::chrono;

@@ -9,6 +9,11 @@
 
 namespace tarn::dispatch_detail {
 
+double steadySeconds() {
+  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration<double>(sinceStart).count();
+}
+
 double dueAfter(double now, double seconds) {
   if (std::isnan(seconds) || seconds < 0) return now;
   return now + seconds;
@@ -123,8 +128,16 @@ Job SyncWaiter::wrap(Job job) {
 }
 
 SyncResult SyncWaiter::result() {
-  if (state_->error) std::rethrow_exception(state_->error);
-  return state_->hasRun ? SyncResult::Ran : SyncResult::Discarded;
+  std::exception_ptr error;
+  bool hasRun = false;
+  {
+    // Take the exception over, so that it is released on the caller's thread.
+    std::lock_guard lock(state_->mutex);
+    error = std::exchange(state_->error, nullptr);
+    hasRun = state_->hasRun;
+  }
+  if (error) std::rethrow_exception(error);
+  return hasRun ? SyncResult::Ran : SyncResult::Discarded;
 }
 
 SyncResult SyncWaiter::wait() {

@@ -73,6 +73,9 @@ struct Entry {
   std::shared_ptr<TimerState> timer;  // set for timer entries
 };
 
+/// The steady clock in seconds, as Clock::system().monotonicSeconds() counts it; read directly so
+/// that the global queue's thread never touches a static clock being torn down at exit.
+double steadySeconds();
 /// Seconds to a due time: NaN and negative delays count as 0.
 double dueAfter(double now, double seconds);
 /// A deadline as given, NaN counting as `now`.

@@ -48,7 +48,7 @@ class ThreadCore final : public SerialCore, public std::enable_shared_from_this<
     thread_ = std::thread([self = shared_from_this()] { self->runThread(); });
   }
 
-  double now() const override { return Clock::system().monotonicSeconds(); }
+  double now() const override { return steadySeconds(); }
 
   void post(double due, Job job) override {
     {

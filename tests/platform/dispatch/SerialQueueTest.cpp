@@ -264,12 +264,16 @@ TEST(SerialQueue, AQueueDestroyedFromItsOwnJobFinishesItAndDiscardsTheRest) {
   std::atomic<bool> laterRan{false};
   auto captured = std::make_shared<int>(0);
   std::weak_ptr<int> watch = captured;
-  (*holder)->async([holder, &done] {
+  std::promise<void> bothPosted;
+  std::shared_future<void> posted = bothPosted.get_future().share();
+  (*holder)->async([holder, &done, posted] {
+    posted.wait_for(kDeadline);
     holder->reset();
     done.set_value();
   });
   (*holder)->async([&laterRan, captured] { laterRan = true; });
   captured.reset();
+  bothPosted.set_value();
   ASSERT_EQ(done.get_future().wait_for(kDeadline), std::future_status::ready);
   // The thread discards the rest as it ends; wait for that, with a deadline.
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
