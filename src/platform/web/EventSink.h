@@ -1,7 +1,8 @@
 // EventSink: where the page server hands the user's events (a tap, a typed text, a chosen menu
 // entry) to the program. The server has checked the request's safety and that the body is one JSON
 // object; the shape of the event itself is the sink's to check. The program's sink posts the event
-// to the main queue; tests use a sink of their own.
+// to the main queue; tests use a sink of their own. The page also reports the colour scheme the
+// system is in, which is not an event of the tree.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/ui/ColorScheme.h"
 
 namespace tarn::web {
 
@@ -31,6 +34,10 @@ class EventSink {
   /// Called on a server thread, once per POSTed event. Must call `reply` exactly once, on any
   /// thread, and may do so after returning; the server waits a bounded time for it.
   virtual void deliver(nlohmann::json event, Reply reply) = 0;
+
+  /// Called on a server thread when the page reports the system's colour scheme (at load and
+  /// whenever it changes), so that the program resolves its colours for it.
+  virtual void setColorScheme(ui::ColorScheme scheme) = 0;
 };
 
 }  // namespace tarn::web

@@ -218,6 +218,19 @@ void PageServer::installRoutes() {
     }
   });
 
+  http.Post("/api/scheme", [this](const httplib::Request& req, httplib::Response& res) {
+    const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json* scheme = body.is_object() && body.contains("scheme") ? &body["scheme"] : nullptr;
+    if (scheme && *scheme == "light") {
+      sink_.setColorScheme(ui::ColorScheme::Light);
+    } else if (scheme && *scheme == "dark") {
+      sink_.setColorScheme(ui::ColorScheme::Dark);
+    } else {
+      return refuse(res, 400, R"(malformed colour scheme: expected {"scheme":"light"} or {"scheme":"dark"})");
+    }
+    res.status = 204;
+  });
+
   http.Get(R"(/[A-Za-z0-9._-]*)", [](const httplib::Request& req, httplib::Response& res) {
     const std::optional<PageAsset> asset = PageAssets::find(req.path);
     if (!asset) return refuse(res, 404, "no such page");

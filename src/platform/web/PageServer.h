@@ -11,6 +11,7 @@
 //   POST /api/event      one event (a JSON object, at most 64 KiB) for the EventSink; answered
 //                        {"version":N} once the sink replies, 400 {"error":...} when the event is
 //                        malformed, 413 when the body is too long, 503 when no reply comes in time
+//   POST /api/scheme     {"scheme":"light"|"dark"}: the system's colour scheme, for the sink; 204
 //
 // Every request first passes the RequestGuard (host, token, origin); every response carries headers
 // that keep the page out of frames and other sites' scripts. Nothing is logged, so the token never

@@ -31,6 +31,14 @@ class RecordingSink final : public EventSink {
     std::lock_guard lock(mutex_);
     return events_;
   }
+  void setColorScheme(ui::ColorScheme scheme) override {
+    std::lock_guard lock(mutex_);
+    schemes_.push_back(scheme);
+  }
+  std::vector<ui::ColorScheme> schemes() const {
+    std::lock_guard lock(mutex_);
+    return schemes_;
+  }
   void beSilent() {
     std::lock_guard lock(mutex_);
     isSilent_ = true;
@@ -40,6 +48,7 @@ class RecordingSink final : public EventSink {
   mutable std::mutex mutex_;
   std::vector<nlohmann::json> events_;
   std::vector<Reply> held_;
+  std::vector<ui::ColorScheme> schemes_;
   bool isSilent_ = false;
 };
 
@@ -192,6 +201,28 @@ TEST_F(PageServerTest, GivesUpOnAnEventThatIsNeverAnswered) {
   httplib::Result result = postEvent(R"({"id":"a","action":"tap"})", postHeaders());
   ASSERT_TRUE(result) << httplib::to_string(result.error());
   EXPECT_EQ(result->status, 503);
+}
+
+TEST_F(PageServerTest, PassesTheColourSchemeOnAndRejectsOthers) {
+  struct Case {
+    const char* body;
+    int status;
+  };
+  const Case cases[] = {{R"({"scheme":"dark"})", 204}, {R"({"scheme":"light"})", 204},
+                        {R"({"scheme":"sepia"})", 400}, {R"("dark")", 400}, {"", 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    httplib::Result result = client().Post("/api/scheme", postHeaders(), c.body, "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+  }
+  EXPECT_EQ(sink_.schemes(), (std::vector{ui::ColorScheme::Dark, ui::ColorScheme::Light}));
+
+  httplib::Result foreign = client().Post("/api/scheme", {{"Cookie", cookie_}, {"Origin", "http://evil.example"}},
+                                          R"({"scheme":"dark"})", "application/json");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  EXPECT_EQ(sink_.schemes().size(), 2u);
 }
 
 TEST_F(PageServerTest, ServesTheLatestTree) {

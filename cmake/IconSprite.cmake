@@ -1,0 +1,28 @@
+# Script mode: cmake "-DTABLE=SymbolIcons.json;PageIcons.json" -DSVG_DIR=node_modules/@mdi/svg/svg -DOUTPUT=icons.svg -P IconSprite.cmake
+# Writes one SVG sprite with a <symbol id="sym-NAME"> per system symbol of the table, drawn from the
+# icon set's file of the mapped name. A symbol whose file is missing is left out (the page then
+# draws an empty square), with a warning.
+set(symbols "")
+foreach(tableFile IN LISTS TABLE)
+file(READ ${tableFile} table)
+string(JSON count LENGTH "${table}" symbols)
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON symbol MEMBER "${table}" symbols ${i})
+    string(JSON icon GET "${table}" symbols "${symbol}")
+    set(path ${SVG_DIR}/${icon}.svg)
+    if(NOT EXISTS ${path})
+      message(WARNING "icon '${icon}' for symbol '${symbol}' not found in ${SVG_DIR}; run scripts/setup.sh")
+      continue()
+    endif()
+    file(READ ${path} svg)
+    string(REGEX MATCH "viewBox=\"[^\"]*\"" viewBox "${svg}")
+    string(REGEX MATCHALL "<path [^>]*/>" paths "${svg}")
+    string(REPLACE ";" "" paths "${paths}")
+    string(REGEX REPLACE " id=\"[^\"]*\"" "" paths "${paths}")
+    string(APPEND symbols "<symbol id=\"sym-${symbol}\" ${viewBox}>${paths}</symbol>\n")
+  endforeach()
+endif()
+endforeach()
+file(WRITE ${OUTPUT} "<svg xmlns=\"http://www.w3.org/2000/svg\">\n${symbols}</svg>\n")

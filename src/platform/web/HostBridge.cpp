@@ -1,0 +1,95 @@
+#include "platform/web/HostBridge.h"
+
+#include <cassert>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tarn::web {
+namespace {
+
+// The value each action takes (docs/ui-snapshot.md); none when the value fits.
+std::optional<std::string> valueError(const ui::Event& event) {
+  const ui::Value& value = event.value;
+  const std::string name(ui::actionName(event.action));
+  switch (event.action) {
+    case ui::Action::Tap:
+    case ui::Action::LongPress:
+    case ui::Action::Submit:
+    case ui::Action::Focus:
+    case ui::Action::Blur:
+    case ui::Action::Delete:
+    case ui::Action::Back:
+    case ui::Action::Dismiss:
+    case ui::Action::Confirm:
+      if (value.is_null()) return std::nullopt;
+      return "'" + name + "' takes no value";
+    case ui::Action::Press:
+    case ui::Action::SetExpanded:
+      if (value.is_boolean()) return std::nullopt;
+      return "'" + name + "' takes true or false";
+    case ui::Action::Toggle:
+      if (value.is_boolean() || value.is_null()) return std::nullopt;
+      return "'toggle' takes true, false or null";
+    case ui::Action::SetText:
+    case ui::Action::OpenLink:
+      if (value.is_string()) return std::nullopt;
+      return "'" + name + "' takes a string";
+    case ui::Action::Select:
+      if (value.is_number_integer()) return std::nullopt;
+      return "'select' takes a whole number";
+    case ui::Action::Swipe:
+      if (value == "reveal" || value == "full" || value == "close") return std::nullopt;
+      return R"('swipe' takes "reveal", "full" or "close")";
+  }
+  return std::nullopt;
+}
+
+std::string withoutPrefix(std::string message) {
+  constexpr std::string_view kPrefix = "event: ";
+  if (message.rfind(kPrefix, 0) == 0) message.erase(0, kPrefix.size());
+  return message;
+}
+
+}  // namespace
+
+HostBridge::HostBridge(ui::Host& host, MainQueue& queue, DrainWaiter waitUntilDrained)
+    : host_(host), queue_(queue), waitUntilDrained_(std::move(waitUntilDrained)) {}
+
+void HostBridge::publishTo(SnapshotHub& hub) {
+  assert(queue_.isCurrent() && "publishTo runs on the main queue");
+  assert(host_.isStarted() && "start the Host before connecting it to the page");
+  renderer_ = host_.addRenderer([this, &hub](const ui::Value& snapshot) {
+    const auto version = static_cast<std::uint64_t>(snapshot.value("version", std::int64_t{0}));
+    // The hub only takes newer versions; a repeat of the one it has changes nothing for the page.
+    if (version <= hub.latest().version) return;
+    hub.publish({version, std::make_shared<const std::string>(snapshot.dump())});
+    publishedVersion_.store(version);
+  });
+}
+
+void HostBridge::deliver(nlohmann::json event, Reply reply) {
+  const std::string text = event.dump();
+  std::variant<ui::Event, std::string> parsed = ui::Event::parse(std::string_view(text));
+  if (const std::string* error = std::get_if<std::string>(&parsed)) {
+    reply({EventOutcome::Kind::Rejected, publishedVersion_.load(), "malformed event: " + withoutPrefix(*error)});
+    return;
+  }
+  if (std::optional<std::string> error = valueError(std::get<ui::Event>(parsed))) {
+    reply({EventOutcome::Kind::Rejected, publishedVersion_.load(), "malformed event: " + *error});
+    return;
+  }
+  queue_.async([&host = host_, parsedEvent = std::get<ui::Event>(std::move(parsed))] {
+    host.dispatch(parsedEvent);
+  });
+  // The answer waits for the queue so the page knows which version shows the event's effect. If
+  // the queue is still busy at the deadline, the answer names what is published so far.
+  (void)waitUntilDrained_(kDrainTimeoutSeconds);
+  reply({EventOutcome::Kind::Applied, publishedVersion_.load(), ""});
+}
+
+void HostBridge::setColorScheme(ui::ColorScheme scheme) {
+  queue_.async([&host = host_, scheme] { host.setColorScheme(scheme); });
+}
+
+}  // namespace tarn::web

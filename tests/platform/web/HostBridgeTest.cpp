@@ -1,0 +1,136 @@
+#include "platform/web/HostBridge.h"
+
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "platform/dispatch/VirtualMainLoop.h"
+#include "platform/ui/Views.h"
+
+namespace tarn::web {
+namespace {
+
+// A counter screen: one button whose tap bumps a view state, so each tap makes a new snapshot.
+ui::Node counter(ui::Scope& scope) {
+  ui::Binding<int> count = scope.state<int>("count", 0);
+  return ui::VStack(ui::Text("Taps: " + std::to_string(count.get())).id("count_text"),
+                    ui::Button("Tap", [count] { count.set(count.get() + 1); }).id("tap_button"));
+}
+
+// Finds the key of the node with accessibility identifier `id` in a snapshot's tree.
+std::string keyOf(const nlohmann::json& node, const std::string& id) {
+  if (node.value("id", nlohmann::json()) == id) return node["key"];
+  for (const nlohmann::json& child : node["children"]) {
+    if (std::string key = keyOf(child, id); !key.empty()) return key;
+  }
+  return {};
+}
+
+class HostBridgeTest : public ::testing::Test {
+ protected:
+  HostBridgeTest() : host_(counter), bridge_(host_, loop_, [this](double) { return waitForDrain(); }) {
+    host_.start();
+    bridge_.publishTo(hub_);
+  }
+
+  // The server thread's wait: released by the test once it has drained the loop.
+  bool waitForDrain() {
+    std::unique_lock lock(mutex_);
+    return drained_.wait_for(lock, std::chrono::seconds(10), [&] { return isDrained_; });
+  }
+  void drainAndRelease() {
+    loop_.drain();
+    std::lock_guard lock(mutex_);
+    isDrained_ = true;
+    drained_.notify_all();
+  }
+
+  // Delivers on another thread, as the server does, and returns what the bridge answered.
+  EventOutcome deliver(nlohmann::json event, bool needsDrain) {
+    std::promise<EventOutcome> answer;
+    std::future<EventOutcome> answered = answer.get_future();
+    std::thread server([&] { bridge_.deliver(std::move(event), [&](EventOutcome o) { answer.set_value(std::move(o)); }); });
+    if (needsDrain) {
+      // Run the main queue on this thread until the posted event is there, then let the server go on.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (loop_.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      EXPECT_GT(loop_.pendingCount(), 0u) << "the event never reached the main queue";
+      drainAndRelease();
+    }
+    server.join();
+    EXPECT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the bridge never replied";
+    return answered.get();
+  }
+
+  nlohmann::json tree() const { return nlohmann::json::parse(*hub_.latest().json); }
+
+  VirtualMainLoop loop_;
+  ui::Host host_;
+  SnapshotHub hub_;
+  HostBridge bridge_;
+  std::mutex mutex_;
+  std::condition_variable drained_;
+  bool isDrained_ = false;
+};
+
+TEST_F(HostBridgeTest, PublishesTheHostsSnapshots) {
+  EXPECT_EQ(hub_.latest().version, static_cast<std::uint64_t>(host_.version()));
+  const nlohmann::json snapshot = tree();
+  EXPECT_EQ(snapshot["version"], host_.version());
+  EXPECT_FALSE(keyOf(snapshot["root"], "tap_button").empty());
+}
+
+TEST_F(HostBridgeTest, DispatchesAnEventOnTheMainQueueAndAnswersWithTheVersionAfterIt) {
+  const std::uint64_t before = hub_.latest().version;
+  const std::string key = keyOf(tree()["root"], "tap_button");
+  const EventOutcome outcome = deliver({{"version", before}, {"key", key}, {"action", "tap"}, {"value", nullptr}}, true);
+  EXPECT_EQ(outcome.kind, EventOutcome::Kind::Applied);
+  EXPECT_GT(outcome.version, before);
+  EXPECT_EQ(outcome.version, hub_.latest().version);
+  const nlohmann::json snapshot = tree();
+  EXPECT_NE(snapshot.dump().find("Taps: 1"), std::string::npos) << snapshot.dump();
+}
+
+TEST_F(HostBridgeTest, AnswersAStaleEventWithTheUnchangedVersion) {
+  const std::uint64_t before = hub_.latest().version;
+  const EventOutcome outcome = deliver({{"key", "00000000000000ff"}, {"action", "tap"}, {"value", nullptr}}, true);
+  EXPECT_EQ(outcome.kind, EventOutcome::Kind::Applied);
+  EXPECT_EQ(outcome.version, before);
+}
+
+TEST_F(HostBridgeTest, RejectsMalformedEventsWithoutPostingThem) {
+  const std::string key = keyOf(tree()["root"], "tap_button");
+  struct Case {
+    nlohmann::json event;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{{"action", "tap"}}, "malformed event: 'key' missing or not a string"},
+      {{{"key", 7}, {"action", "tap"}}, "malformed event: 'key' missing or not a string"},
+      {{{"key", key}}, "malformed event: 'action' missing or not a string"},
+      {{{"key", key}, {"action", "swipeLeft"}}, "malformed event: unknown action 'swipeLeft'"},
+      {{{"key", key}, {"action", "tap"}, {"value", 3}}, "malformed event: 'tap' takes no value"},
+      {{{"key", key}, {"action", "setText"}, {"value", nullptr}}, "malformed event: 'setText' takes a string"},
+      {{{"key", key}, {"action", "select"}, {"value", 1.5}}, "malformed event: 'select' takes a whole number"},
+      {{{"key", key}, {"action", "swipe"}, {"value", "left"}}, R"(malformed event: 'swipe' takes "reveal", "full" or "close")"},
+      {{{"key", key}, {"action", "setExpanded"}, {"value", "yes"}}, "malformed event: 'setExpanded' takes true or false"},
+      {{{"version", "new"}, {"key", key}, {"action", "tap"}}, "malformed event: 'version' is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event.dump());
+    const EventOutcome outcome = deliver(c.event, false);
+    EXPECT_EQ(outcome.kind, EventOutcome::Kind::Rejected);
+    EXPECT_EQ(outcome.error, c.error);
+  }
+  EXPECT_EQ(loop_.pendingCount(), 0u) << "a malformed event was posted to the main queue";
+}
+
+TEST_F(HostBridgeTest, PassesTheColourSchemeToTheHostOnTheMainQueue) {
+  bridge_.setColorScheme(ui::ColorScheme::Dark);
+  EXPECT_EQ(host_.colorScheme(), ui::ColorScheme::Light) << "changed off the main queue";
+  loop_.drain();
+  EXPECT_EQ(host_.colorScheme(), ui::ColorScheme::Dark);
+}
+
+}  // namespace
+}  // namespace tarn::web
