@@ -44,15 +44,18 @@ void Schedule::addTimer(double due, std::shared_ptr<Lane> lane,
 
 std::optional<Entry> Schedule::popDue(double limit) {
   if (!hasDue(limit)) return std::nullopt;
-  auto node = entries_.extract(entries_.begin());
-  return std::move(node.mapped());
+  auto first = entries_.begin();
+  std::optional<Entry> entry(std::move(first->second));
+  entries_.erase(first);
+  return entry;
 }
 
 std::optional<Entry> Schedule::popDueOf(const Lane* lane, double limit) {
   for (auto it = entries_.begin(); it != entries_.end() && it->first.first <= limit; ++it) {
     if (it->second.lane.get() != lane) continue;
-    auto node = entries_.extract(it);
-    return std::move(node.mapped());
+    std::optional<Entry> entry(std::move(it->second));
+    entries_.erase(it);
+    return entry;
   }
   return std::nullopt;
 }

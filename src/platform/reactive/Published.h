@@ -4,7 +4,8 @@
 //      owner (see ObservableObject);
 //   2. delivers the new value to the subscribers, in subscription order, while get() still
 //      answers the old value;
-//   3. stores the value; get() answers it from here on.
+//   3. stores the value; get() answers it from here on, and calls the owner's did-set hook, if
+//      one is set (a store saving itself on every write uses it).
 // A new subscriber receives the current value at once. Subscribers may assign back while being
 // called: that assignment is queued and runs (all three steps, to every subscriber) once the
 // current delivery has finished, so every subscriber sees every value in assignment order and
@@ -17,6 +18,7 @@
 // nothing).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -45,6 +47,7 @@ class PublishedCore final : public SubscriberList<T> {
     return this->add(std::move(receive), &value_);
   }
   void detachOwner() { owner_ = nullptr; }
+  void setDidSet(std::function<void(const T&)> didSet) { didSet_ = std::move(didSet); }
 
  private:
   void willDeliver(const T&) override {
@@ -54,10 +57,14 @@ class PublishedCore final : public SubscriberList<T> {
       ChangeTracker::noteChange();
     }
   }
-  void didDeliver(T&& value) override { value_ = std::move(value); }
+  void didDeliver(T&& value) override {
+    value_ = std::move(value);
+    if (didSet_) didSet_(value_);
+  }
 
   ObservableObject* owner_;
   T value_;
+  std::function<void(const T&)> didSet_;
 };
 
 }  // namespace reactive_detail
@@ -99,6 +106,10 @@ class Published {
     std::forward<F>(change)(copy);
     set(std::move(copy));
   }
+  /// Calls `didSet` with the stored value after every assignment has been delivered and stored
+  /// (each queued one too, in order). One hook per property; setting another replaces it.
+  /// An assignment made by the hook is queued like one made by a subscriber.
+  void setDidSet(std::function<void(const T&)> didSet) { core_->setDidSet(std::move(didSet)); }
   /// Stores `value` without publishing (an initial value set up in a constructor).
   void setWithoutPublishing(T value) { core_->storeSilently(std::move(value)); }
 

@@ -156,6 +156,23 @@ TEST(Published, OwnersWillChangeFiresBeforeEachDeliveryAndNotesTheChange) {
   EXPECT_NE(ChangeTracker::generation(), before);
 }
 
+TEST(Published, DidSetRunsAfterEachValueIsStoredAlsoForQueuedOnes) {
+  Published<std::vector<int>> items;
+  std::vector<std::string> log;
+  items.setDidSet([&](const std::vector<int>& stored) {
+    log.push_back("saved " + std::to_string(stored.size()) + ", holding " +
+                  std::to_string(items.get().size()));
+  });
+  Cancellable topUp = items.sink([&](const std::vector<int>& list) {
+    log.push_back("delivered " + std::to_string(list.size()));
+    if (list.size() == 1) items.modify([](std::vector<int>& l) { l.push_back(0); });
+  });
+  log.clear();
+  items.modify([](std::vector<int>& l) { l.push_back(0); });
+  EXPECT_EQ(log, (std::vector<std::string>{"delivered 1", "saved 1, holding 1", "delivered 2",
+                                           "saved 2, holding 2"}));
+}
+
 TEST(Published, SetWithoutPublishingStoresSilently) {
   Published<int> value(0);
   int deliveries = 0;
