@@ -344,7 +344,6 @@ void Host::buildNode(Node& node, std::uint64_t identity) {
     auto& extras = node.extras();
     ComponentBody body = std::move(extras.component);
     extras.component = nullptr;
-    const std::string type = extras.componentType;
     extras.componentType.clear();
     Node wrapper = std::move(node);
     Node result = [&] {
@@ -353,7 +352,14 @@ void Host::buildNode(Node& node, std::uint64_t identity) {
     }();
     mergeWrapper(result, wrapper);
     node = std::move(result);
-    if (node.extrasIfAny() && node.extrasIfAny()->component) identity = mix(mix(identity, kNested), hashText(type));
+    // What a body returns stands in its component's place: a nested component, or one side of a
+    // conditional, gets an identity of its own below the component's.
+    const auto* inner = node.extrasIfAny();
+    if (inner && inner->component) {
+      identity = childIdentity(mix(identity, kNested), 0, node);
+    } else if (inner && inner->branch >= 0) {
+      identity = mix(identity, 0xB0 + static_cast<std::uint64_t>(inner->branch));
+    }
   }
   assignKey(node, identity);
   ancestors_.push_back(identity);

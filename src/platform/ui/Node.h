@@ -286,14 +286,25 @@ class Node {
     extras().focus = std::move(spec);
     return *this;
   }
-  TARN_UI_RVALUE_TWIN(focused)
+  template <class F>
+  Node&& focused(Binding<std::optional<F>> binding, F value) && {
+    this->focused(std::move(binding), std::move(value));
+    return std::move(*this);
+  }
   /// Keyboard focus bound to a flag.
   Node& focused(Binding<bool> isFocused) &;
+  Node&& focused(Binding<bool> isFocused) && {
+    this->focused(std::move(isFocused));
+    return std::move(*this);
+  }
 
   // ---- Lists ----
   /// Trailing swipe buttons of this row; a full swipe runs the first when allowed.
   Node& swipeActions(std::vector<Node> buttons, FullSwipe fullSwipe = FullSwipe::Allowed) &;
-  TARN_UI_RVALUE_TWIN(swipeActions)
+  Node&& swipeActions(std::vector<Node> buttons, FullSwipe fullSwipe = FullSwipe::Allowed) && {
+    this->swipeActions(std::move(buttons), fullSwipe);
+    return std::move(*this);
+  }
   /// Makes this row deletable by the platform's swipe-to-delete; `action` deletes it.
   Node& onDelete(std::function<void()> action) &;
   TARN_UI_RVALUE_TWIN(onDelete)
@@ -305,7 +316,7 @@ class Node {
   TARN_UI_RVALUE_TWIN(navigationBarTitleDisplayMode)
   /// Toolbar items (made with ToolbarItem()); the Host moves them into the navigation bar.
   Node& toolbar(std::vector<Node> items) &;
-  TARN_UI_RVALUE_TWIN(toolbar)
+  Node&& toolbar(std::vector<Node> items) && { this->toolbar(std::move(items)); return std::move(*this); }
   /// A search field bound to `text`, shown in the navigation bar.
   Node& searchable(Binding<std::string> text, std::optional<std::string> prompt = std::nullopt) &;
   TARN_UI_RVALUE_TWIN(searchable)
@@ -318,15 +329,26 @@ class Node {
         [build = std::move(build)](const PathValue& value) { return build(*value.get<T>()); }});
     return *this;
   }
-  TARN_UI_RVALUE_TWIN(navigationDestination)
+  template <class T>
+  Node&& navigationDestination(std::function<Node(const T&)> build) && {
+    this->template navigationDestination<T>(std::move(build));
+    return std::move(*this);
+  }
   /// A sheet presented while `isPresented` holds; `content` is built only then.
   Node& sheet(Binding<bool> isPresented, std::function<Node()> content,
               std::vector<Detent> detents = {Detent::Large}) &;
-  TARN_UI_RVALUE_TWIN(sheet)
+  Node&& sheet(Binding<bool> isPresented, std::function<Node()> content,
+               std::vector<Detent> detents = {Detent::Large}) && {
+    this->sheet(std::move(isPresented), std::move(content), std::move(detents));
+    return std::move(*this);
+  }
   /// An alert presented while `isPresented` holds; `content` holds its text fields (and
   /// buttons; without any, the default "OK" button closes it).
   Node& alert(std::string title, Binding<bool> isPresented, std::vector<Node> content = {}) &;
-  TARN_UI_RVALUE_TWIN(alert)
+  Node&& alert(std::string title, Binding<bool> isPresented, std::vector<Node> content = {}) && {
+    this->alert(std::move(title), std::move(isPresented), std::move(content));
+    return std::move(*this);
+  }
   /// A menu's primary action: a tap runs it and a long press opens the menu.
   Node& primaryAction(std::function<void()> action) &;
   TARN_UI_RVALUE_TWIN(primaryAction)
@@ -353,7 +375,11 @@ class Node {
     extras().changes.push_back(std::move(hook));
     return *this;
   }
-  TARN_UI_RVALUE_TWIN(onChange)
+  template <class T>
+  Node&& onChange(T value, std::type_identity_t<std::function<void(const T& old, const T& now)>> action) && {
+    this->template onChange<T>(std::move(value), std::move(action));
+    return std::move(*this);
+  }
   /// Starts `body` when this identity appears and cancels it when it disappears.
   Node& task(TaskBody body) &;
   TARN_UI_RVALUE_TWIN(task)

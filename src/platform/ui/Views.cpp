@@ -89,7 +89,8 @@ Node Label(std::string title, std::string systemImage) {
 
 Node Button(std::string title, std::function<void()> action) {
   Node node(Kind::Button);
-  node.text(title).child(Text(std::move(title)));
+  // The title is the button's own text (no label child), so a query by text finds one node.
+  node.text(std::move(title));
   node.onTapGesture(std::move(action));
   return node;
 }

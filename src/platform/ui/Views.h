@@ -166,6 +166,11 @@ Node NavigationStack(Node root);
 Node NavigationStack(Binding<NavigationPath> path, Node root);
 
 struct TabItem {
+  TabItem(int tagValue, std::string titleText, std::string symbol, std::string accessibilityIdentifier,
+          Node tabContent, std::optional<Color> tintColor = std::nullopt)
+      : tag(tagValue), title(std::move(titleText)), systemImage(std::move(symbol)),
+        identifier(std::move(accessibilityIdentifier)), content(std::move(tabContent)), tint(std::move(tintColor)) {}
+
   int tag = 0;
   std::string title;
   std::string systemImage;

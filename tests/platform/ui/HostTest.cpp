@@ -1,0 +1,358 @@
+#include "platform/ui/Host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/VirtualMainLoop.h"
+#include "platform/foundation/Log.h"
+#include "platform/reactive/Published.h"
+#include "platform/ui/PublishedBinding.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Views.h"
+
+namespace tarn::ui {
+namespace {
+
+// The journal of what happened, in order.
+using Journal = std::vector<std::string>;
+
+class Model {
+ public:
+  Model(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {
+    journal_.push_back(name_ + ".init");
+  }
+  ~Model() {
+    journal_.push_back(name_ + ".deinit");
+    // Work the model leaves behind runs after the rebuild that released it.
+    mainQueue().async([&journal = journal_, name = name_] { journal.push_back(name + ".queued"); });
+  }
+
+ private:
+  Journal& journal_;
+  std::string name_;
+};
+
+struct HostFixture : ::testing::Test {
+  VirtualMainLoop loop;
+  Journal journal;
+};
+
+TEST_F(HostFixture, AppearRunsOnceEvenWhenItPublishesAndRebuildsStop) {
+  Published<int> appearances{0};
+  Host host([&](Scope&) {
+    return VStack(Text("count " + std::to_string(appearances.get())))
+        .onAppear([&] { appearances.set(appearances.get() + 1); });
+  });
+  TestDriver driver(host);
+
+  EXPECT_EQ(appearances.get(), 1);
+  EXPECT_TRUE(driver.exists(byText("count 1")));
+  const auto builds = host.buildCount();
+  driver.advance(5);
+  EXPECT_EQ(host.buildCount(), builds);
+  EXPECT_EQ(appearances.get(), 1);
+}
+
+TEST_F(HostFixture, ReselectingATabMakesItsContentAppearAgainWithItsStateKept) {
+  Published<int> selected{0};
+  auto tabContent = [&](std::string name) {
+    return Component(name, [&, name](Scope& scope) {
+      auto taps = scope.state<int>("taps", 0);
+      return Button(name + " " + std::to_string(taps.get()), [taps] { taps.set(taps.get() + 1); })
+          .id(name)
+          .onAppear([&, name] { journal.push_back(name + ".appear"); })
+          .onDisappear([&, name] { journal.push_back(name + ".disappear"); });
+    });
+  };
+  Host host([&](Scope&) {
+    return TabView(bind(selected), {TabItem{0, "One", "metronome", "one_tab", tabContent("one")},
+                                    TabItem{1, "Two", "heart", "two_tab", tabContent("two")}});
+  });
+  TestDriver driver(host);
+  driver.tap(byId("one"));
+  driver.tap(byId("one"));
+  driver.selectTab("two_tab");
+  EXPECT_FALSE(driver.exists(byId("one")));
+  driver.selectTab("One");
+
+  EXPECT_EQ(journal, (Journal{"one.appear", "one.disappear", "two.appear", "two.disappear", "one.appear"}));
+  EXPECT_TRUE(driver.exists(byText("one 2"))) << driver.dump();
+  EXPECT_EQ(selected.get(), 0);
+}
+
+TEST_F(HostFixture, PopReleasesTheScreensModelThenTheRootAppearsThenQueuedWorkRuns) {
+  Host host([&](Scope&) {
+    Node root = Component("Root", [&](Scope&) {
+      return NavigationLink(std::string("detail"), Text("open"))
+          .onAppear([&] { journal.push_back("root.appear"); });
+    });
+    return NavigationStack(std::move(root)).navigationDestination<std::string>([&](const std::string& name) {
+      return Component("Detail", [&, name](Scope& scope) {
+        scope.stateObject<Model>("model", [&] { return std::make_shared<Model>(journal, name); });
+        return Text("detail screen").navigationTitle("Detail");
+      });
+    });
+  });
+  TestDriver driver(host);
+  driver.tap(byText("open"));
+  EXPECT_TRUE(driver.exists(byText("detail screen")));
+  EXPECT_EQ(driver.the(byKind(Kind::NavigationBar)).prop("title"), "Detail");
+  journal.clear();
+
+  driver.goBack();
+
+  EXPECT_EQ(journal, (Journal{"detail.deinit", "root.appear", "detail.queued"}));
+  EXPECT_EQ(driver.the(byKind(Kind::NavigationBar)).prop("canGoBack"), false);
+}
+
+TEST_F(HostFixture, HiddenScreensKeepTheirModelsWhileCovered) {
+  Host host([&](Scope&) {
+    Node root = Component("Root", [&](Scope& scope) {
+      scope.stateObject<Model>("model", [&] { return std::make_shared<Model>(journal, "list"); });
+      return NavigationLink(1, Text("open"));
+    });
+    return NavigationStack(std::move(root)).navigationDestination<int>([](const int& value) {
+      return Text("screen " + std::to_string(value));
+    });
+  });
+  TestDriver driver(host);
+  driver.tap(byText("open"));
+  driver.goBack();
+  EXPECT_EQ(journal, (Journal{"list.init"}));
+}
+
+TEST_F(HostFixture, StateFollowsExplicitIdentitiesWhenRowsMove) {
+  Published<std::vector<std::string>> names{{"a", "b", "c"}};
+  Host host([&](Scope&) {
+    std::vector<Node> rows;
+    for (const auto& name : names.get()) {
+      rows.push_back(Component("Row", [name](Scope& scope) {
+                       auto taps = scope.state<int>("taps", 0);
+                       return Button(name + "=" + std::to_string(taps.get()), [taps] { taps.set(taps.get() + 1); });
+                     }).identity(name));
+    }
+    return List(std::move(rows));
+  });
+  TestDriver driver(host);
+  driver.tap(byText("b=0"));
+  names.set({"c", "b"});
+  driver.drain();
+  EXPECT_EQ(driver.texts(byKind(Kind::Button)), (std::vector<std::string>{"c=0", "b=1"}));
+  names.set({"a", "b"});  // "a" left and comes back: its state starts afresh
+  driver.drain();
+  EXPECT_EQ(driver.texts(byKind(Kind::Button)), (std::vector<std::string>{"a=0", "b=1"}));
+}
+
+TEST_F(HostFixture, AnOptionalSiblingDoesNotMoveTheStateOfTheNodesAfterIt) {
+  Published<bool> showBanner{false};
+  Host host([&](Scope&) {
+    return VStack(When(showBanner.get(), [] { return Text("banner"); }),
+                  Component("Counter", [](Scope& scope) {
+                    auto taps = scope.state<int>("taps", 0);
+                    return Button("taps " + std::to_string(taps.get()), [taps] { taps.set(taps.get() + 1); });
+                  }));
+  });
+  TestDriver driver(host);
+  driver.tap(byText("taps 0"));
+  showBanner.set(true);
+  driver.drain();
+  EXPECT_TRUE(driver.exists(byText("banner")));
+  EXPECT_TRUE(driver.exists(byText("taps 1"))) << driver.dump();
+}
+
+TEST_F(HostFixture, TheTwoBranchesOfAConditionalHaveSeparateState) {
+  Published<bool> isEditing{false};
+  auto counter = [](std::string name) {
+    return Component("Counter", [name](Scope& scope) {
+      auto taps = scope.state<int>("taps", 0);
+      return Button(name + " " + std::to_string(taps.get()), [taps] { taps.set(taps.get() + 1); });
+    });
+  };
+  Host host([&](Scope&) {
+    return Either(isEditing.get(), [&] { return counter("edit"); }, [&] { return counter("view"); });
+  });
+  TestDriver driver(host);
+  driver.tap(byText("view 0"));
+  isEditing.set(true);
+  driver.drain();
+  EXPECT_TRUE(driver.exists(byText("edit 0")));
+  isEditing.set(false);
+  driver.drain();
+  EXPECT_TRUE(driver.exists(byText("view 0"))) << "a branch that left starts afresh";
+}
+
+TEST_F(HostFixture, OnChangeComparesValuesAndNeverFiresForTheFirst) {
+  Published<int> value{1};
+  std::vector<std::pair<int, int>> changes;
+  Host host([&](Scope&) {
+    return Text("v").onChange<int>(value.get(), [&](const int& old, const int& now) { changes.emplace_back(old, now); });
+  });
+  TestDriver driver(host);
+  value.set(1);  // published, but equal
+  driver.drain();
+  value.set(2);
+  driver.drain();
+  value.set(2);
+  driver.drain();
+  EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{1, 2}}));
+}
+
+TEST_F(HostFixture, ViewsReadTheNewValueAndNeverRebuildInsideADelivery) {
+  Published<int> tempo{120};
+  std::vector<std::uint64_t> buildsSeenByTheSubscriber;
+  Host host([&](Scope&) { return Text(std::to_string(tempo.get())); });
+  TestDriver driver(host);
+  auto subscription = tempo.sink([&](const int&) { buildsSeenByTheSubscriber.push_back(host.buildCount()); });
+  const auto builds = host.buildCount();
+  mainQueue().async([&] { tempo.set(90); });
+  driver.drain();
+  EXPECT_EQ(driver.the(byKind(Kind::Text)).textValue(), "90");
+  EXPECT_EQ(buildsSeenByTheSubscriber.back(), builds);
+  EXPECT_EQ(host.buildCount(), builds + 1);
+}
+
+TEST_F(HostFixture, ATaskSleepsOnTheVirtualClockAndIsCancelledWhenItsViewDisappears) {
+  Published<bool> isShown{true};
+  Host host([&](Scope&) {
+    return VStack(When(isShown.get(), [&] {
+      return Text("ticking").task([&](TaskContext& context) -> Task {
+        for (int tick = 1;; ++tick) {
+          if (co_await context.sleep(1.0) == SleepResult::Cancelled) {
+            journal.push_back("cancelled");
+            co_return;
+          }
+          journal.push_back("tick " + std::to_string(tick));
+        }
+      });
+    }));
+  });
+  TestDriver driver(host);
+  driver.advance(0.5);
+  EXPECT_TRUE(journal.empty());
+  driver.advance(2.0);
+  EXPECT_EQ(journal, (Journal{"tick 1", "tick 2"}));
+  isShown.set(false);
+  driver.drain();
+  driver.advance(3.0);
+  EXPECT_EQ(journal, (Journal{"tick 1", "tick 2", "cancelled"}));
+}
+
+TEST_F(HostFixture, EventsForKeysThatAreGoneAreDroppedWithALoggedLine) {
+  Published<bool> isShown{true};
+  int taps = 0;
+  Host host([&](Scope&) {
+    return VStack(When(isShown.get(), [&] { return Button("tap me", [&] { ++taps; }); }));
+  });
+  TestDriver driver(host);
+  const std::string key = driver.the(byKind(Kind::Button)).key();
+  isShown.set(false);
+  driver.drain();
+  LogCapture capture;
+  EXPECT_FALSE(host.dispatch(key, Action::Tap));
+  EXPECT_EQ(taps, 0);
+  ASSERT_EQ(capture.consoleLines().size(), 1u);
+  EXPECT_EQ(capture.consoleLines()[0], "ui: dropped event tap for unknown key " + key);
+
+  isShown.set(true);
+  driver.drain();
+  EXPECT_FALSE(host.dispatch(driver.the(byKind(Kind::Button)).key(), Action::SetText, "x"));
+  EXPECT_FALSE(host.dispatch(driver.the(byKind(Kind::Button)).key(), Action::Select, "not a number"));
+  EXPECT_EQ(taps, 0);
+}
+
+TEST_F(HostFixture, RenderersGetOneSnapshotPerJobThatChangedSomething) {
+  Published<int> value{0};
+  Host host([&](Scope&) { return Text(std::to_string(value.get())); });
+  std::vector<Value> snapshots;
+  host.start();
+  auto registration = host.addRenderer([&](const Value& snapshot) { snapshots.push_back(snapshot); });
+  ASSERT_EQ(snapshots.size(), 1u);  // the current tree at once
+  mainQueue().async([&] {
+    value.set(1);
+    value.set(2);
+  });
+  loop.drain();
+  loop.drain();  // nothing changed: no new snapshot
+  ASSERT_EQ(snapshots.size(), 2u);
+  EXPECT_EQ(snapshots[1]["root"]["text"], "2");
+  EXPECT_EQ(snapshots[1]["version"].get<int>(), snapshots[0]["version"].get<int>() + 1);
+  EXPECT_EQ(snapshots[1]["root"]["key"], snapshots[0]["root"]["key"]);
+}
+
+TEST_F(HostFixture, AValueWithoutADestinationShowsNothingAndWarnsOnce) {
+  Published<NavigationPath> path;
+  Host host([&](Scope&) {
+    return NavigationStack(bind(path), Text("root")).navigationDestination<int>([](const int&) { return Text("number"); });
+  });
+  TestDriver driver(host);
+  LogCapture capture;
+  path.modify([](NavigationPath& p) { p.append(std::string("unregistered")); });
+  driver.drain();
+  path.modify([](NavigationPath& p) { p.append(7); });
+  driver.drain();
+  EXPECT_TRUE(driver.exists(byText("number")));
+  driver.goBack();
+  EXPECT_FALSE(driver.exists(byText("root")));
+  ASSERT_EQ(capture.consoleLines().size(), 1u);
+  EXPECT_NE(capture.consoleLines()[0].find("no navigation destination for std::"), std::string::npos)
+      << capture.consoleLines()[0];
+}
+
+TEST_F(HostFixture, DismissingASheetCommitsItsFocusedFieldThenReleasesItsModel) {
+  Published<bool> isShowing{true};
+  std::string committed;
+  Host host([&](Scope&) {
+    return Text("screen").sheet(bind(isShowing), [&] {
+      return Component("Sheet", [&](Scope& scope) {
+        scope.stateObject<Model>("model", [&] { return std::make_shared<Model>(journal, "sheet"); });
+        auto text = scope.state<std::string>("text", "");
+        auto focus = scope.state<std::optional<int>>("focus", std::nullopt);
+        return TextField("Note", text)
+            .focused(focus, 1)
+            .onChange<std::optional<int>>(focus.get(), [&, text](const std::optional<int>&, const std::optional<int>& now) {
+              if (!now) committed = text.get();
+            });
+      });
+    }, {Detent::Medium, Detent::Large});
+  });
+  TestDriver driver(host);
+  EXPECT_EQ(driver.the(byKind(Kind::Sheet)).prop("detents"), (Value{"medium", "large"}));
+  driver.type(byPlaceholder("Note"), "half a thought");
+  EXPECT_EQ(driver.the(byPlaceholder("Note")).prop("focused"), true);
+
+  driver.dismissSheet();
+
+  EXPECT_EQ(committed, "half a thought");
+  EXPECT_FALSE(isShowing.get());
+  EXPECT_FALSE(driver.exists(byKind(Kind::Sheet)));
+  EXPECT_EQ(journal, (Journal{"sheet.init", "sheet.deinit", "sheet.queued"}));
+}
+
+TEST_F(HostFixture, AChangeOfColourSchemeRebuildsWithTheOtherSideOfEachColour) {
+  const Color dynamic(Rgba{1, 1, 1, 1}, Rgba{0, 0, 0, 1});
+  Host host([&](Scope& scope) {
+    return Text(std::string(colorSchemeName(scope.colorScheme()))).foreground(dynamic);
+  });
+  TestDriver driver(host);
+  EXPECT_EQ(driver.the(byKind(Kind::Text)).prop("foreground"), "#FFFFFFFF");
+  host.setColorScheme(ColorScheme::Dark);
+  driver.drain();
+  EXPECT_EQ(driver.the(byKind(Kind::Text)).prop("foreground"), "#000000FF");
+  EXPECT_EQ(driver.the(byKind(Kind::Text)).textValue(), "dark");
+}
+
+TEST_F(HostFixture, EnvironmentObjectsReachEveryComponent) {
+  auto shared = std::make_shared<std::string>("coordinator");
+  Host host([&](Scope&) {
+    return VStack(Component("Inner", [](Scope& scope) { return Text(*scope.environmentObject<std::string>()); }));
+  });
+  host.environment().set(shared);
+  TestDriver driver(host);
+  EXPECT_TRUE(driver.exists(byText("coordinator")));
+}
+
+}  // namespace
+}  // namespace tarn::ui
