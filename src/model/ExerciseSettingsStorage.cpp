@@ -1,0 +1,25 @@
+#include "model/ExerciseSettingsStorage.h"
+
+#include "model/StoredJson.h"
+
+namespace tarn {
+
+std::string exerciseSettingsKey(const Exercise& item) { return "Settings." + item.id.string(); }
+
+std::optional<ExerciseSettings> exerciseSettings(const UserDefaults& defaults,
+                                                 const Exercise& item) {
+  std::optional<ExerciseSettings> settings =
+      readStoredJson<ExerciseSettings>(defaults, exerciseSettingsKey(item)).value;
+  if (settings) settings->normalizeBookmarks();
+  return settings;
+}
+
+void setExerciseSettings(UserDefaults& defaults, const ExerciseSettings& settings,
+                         const Exercise& item) {
+  const std::string key = exerciseSettingsKey(item);
+  StoredRead<ExerciseSettings> stored = readStoredJson<ExerciseSettings>(defaults, key);
+  if (stored.isUnreadable()) setAsideUnreadable(defaults, key, stored.problem);
+  writeStoredJson(defaults, key, settings);
+}
+
+}  // namespace tarn
