@@ -67,6 +67,14 @@ TEST_F(RunLoopTest, OtherThreadsPostInOrderAndCanWaitForTheLoop) {
   for (int i = 0; i <= 50; ++i) EXPECT_EQ(ran[i], i);
 }
 
+TEST_F(RunLoopTest, WaitingForALoopThatDoesNotRunTimesOut) {
+  loop_.async([] {});
+  loop_.asyncAfter(1000, [] {});  // not due: would not count
+  WaitResult result = WaitResult::Drained;
+  std::thread([&] { result = loop_.waitUntilDrained(0.01); }).join();
+  EXPECT_EQ(result, WaitResult::TimedOut);
+}
+
 TEST_F(RunLoopTest, MainThreadIsTheMainQueueAndJobsRunOnIt) {
   EXPECT_EQ(&MainQueue::shared(), &loop_);
   EXPECT_TRUE(loop_.isCurrent());
