@@ -383,11 +383,13 @@ void Host::buildNode(Node& node, std::uint64_t identity) {
       break;
     case Kind::TextField:
       buildTextField(node, identity);
+      buildChildren(node, identity);
       break;
     case Kind::Text:
       if (node.accepts(Action::OpenLink)) {
         node.on(Action::OpenLink, [this](const Value& url) { openUrl(url.get<std::string>()); });
       }
+      buildChildren(node, identity);
       break;
     case Kind::NavigationLink:
       if (stack_) {

@@ -1,4 +1,4 @@
-// bind(): a Binding over a view model's Published property, so a control reads the property
+// binding(): a Binding over a view model's Published property, so a control reads the property
 // when the tree is built and assigns it (publishing) when the user acts. The binding holds the
 // property weakly: once the property is gone, reads give T{} and writes do nothing.
 // Main thread.
@@ -12,7 +12,7 @@
 namespace tarn::ui {
 
 template <class T>
-Binding<T> bind(const Published<T>& property) {
+Binding<T> binding(const Published<T>& property) {
   auto weak = property.weakCore();
   return Binding<T>(
       [weak] {

@@ -133,12 +133,13 @@ Node Menu(Node label, std::vector<Node> entries) {
   return menu;
 }
 
-Node MenuButton(std::string title, std::function<void()> action, MenuEntryStyle style) {
+Node MenuButton(std::string title, std::function<void()> action, std::optional<std::string> systemImage,
+                std::optional<std::string> subtitle, std::optional<std::string> accessibilityLabel) {
   Node button(Kind::Button);
   button.text(title).prop("title", title);
-  if (style.subtitle) button.prop("subtitle", *style.subtitle);
-  if (style.systemImage) button.prop("systemImage", *style.systemImage);
-  if (style.accessibilityLabel) button.label(*style.accessibilityLabel);
+  if (subtitle) button.prop("subtitle", *subtitle);
+  if (systemImage) button.prop("systemImage", *systemImage);
+  if (accessibilityLabel) button.label(*accessibilityLabel);
   button.onTapGesture(std::move(action));
   return button;
 }

@@ -132,12 +132,11 @@ Node Picker(std::string title, Binding<T> selection, std::vector<std::pair<std::
 
 /// A drop-down menu drawn by `label`, listing `entries` (MenuButton, Submenu) in order.
 Node Menu(Node label, std::vector<Node> entries);
-struct MenuEntryStyle {
-  std::optional<std::string> systemImage;
-  std::optional<std::string> subtitle;
-  std::optional<std::string> accessibilityLabel;
-};
-Node MenuButton(std::string title, std::function<void()> action, MenuEntryStyle style = {});
+/// A menu entry: its title, and optionally an icon, a subtitle and an accessibility label.
+Node MenuButton(std::string title, std::function<void()> action,
+                std::optional<std::string> systemImage = std::nullopt,
+                std::optional<std::string> subtitle = std::nullopt,
+                std::optional<std::string> accessibilityLabel = std::nullopt);
 Node Submenu(std::string title, std::optional<std::string> systemImage, std::vector<Node> entries);
 
 // ---- Lists ----

@@ -68,7 +68,7 @@ TEST_F(HostFixture, ReselectingATabMakesItsContentAppearAgainWithItsStateKept) {
     });
   };
   Host host([&](Scope&) {
-    return TabView(bind(selected), {TabItem{0, "One", "metronome", "one_tab", tabContent("one")},
+    return TabView(binding(selected), {TabItem{0, "One", "metronome", "one_tab", tabContent("one")},
                                     TabItem{1, "Two", "heart", "two_tab", tabContent("two")}});
   });
   TestDriver driver(host);
@@ -285,7 +285,7 @@ TEST_F(HostFixture, RenderersGetOneSnapshotPerJobThatChangedSomething) {
 TEST_F(HostFixture, AValueWithoutADestinationShowsNothingAndWarnsOnce) {
   Published<NavigationPath> path;
   Host host([&](Scope&) {
-    return NavigationStack(bind(path), Text("root")).navigationDestination<int>([](const int&) { return Text("number"); });
+    return NavigationStack(binding(path), Text("root")).navigationDestination<int>([](const int&) { return Text("number"); });
   });
   TestDriver driver(host);
   LogCapture capture;
@@ -305,7 +305,7 @@ TEST_F(HostFixture, DismissingASheetCommitsItsFocusedFieldThenReleasesItsModel) 
   Published<bool> isShowing{true};
   std::string committed;
   Host host([&](Scope&) {
-    return Text("screen").sheet(bind(isShowing), [&] {
+    return Text("screen").sheet(binding(isShowing), [&] {
       return Component("Sheet", [&](Scope& scope) {
         scope.stateObject<Model>("model", [&] { return std::make_shared<Model>(journal, "sheet"); });
         auto text = scope.state<std::string>("text", "");
