@@ -5,7 +5,7 @@
 namespace tarn {
 
 std::string notDataProblem(const DefaultsValue& value) {
-  return "a " + std::string(defaultsKindName(value.kind())) + " value, not data";
+  return "stored as " + std::string(defaultsKindName(value.kind())) + ", not as data";
 }
 
 std::optional<std::string> setAsideUnreadable(UserDefaults& defaults, std::string_view key,

@@ -39,7 +39,7 @@ struct StoredRead {
   bool isUnreadable() const { return state == State::unreadable; }
 };
 
-/// Why a value of a kind other than data cannot hold a record ("a string value, not data").
+/// Why a value of a kind other than data cannot hold a record ("stored as string, not as data").
 std::string notDataProblem(const DefaultsValue& value);
 
 /// Reads and decodes the record of type T under `key`.

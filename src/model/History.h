@@ -1,0 +1,162 @@
+// History: the store of all practice history, one list of HistoryEvent newest recorded first
+// (every new event goes to the front; the list is never sorted), stored under "history.events".
+// It is also where a finished session is recorded (recordSession): into the daily log, into the
+// history, and then topped up so that today's minutes of an item in the history are never fewer
+// than the whole minutes the daily log holds for it. The queries cut the list into windows, days
+// and months for the statistics screens; they read the list and change nothing.
+//
+// Saving: every assignment of the published events stores the whole list once the subscribers
+// have seen it. Recording an event is the common change and the history only grows, so the
+// store keeps the stored text of the list and splices the new event's text in front of it
+// instead of encoding every event again. An unreadable stored list reads as empty and is kept
+// aside under "history.events.unreadable" before the first save replaces it (see StoredJson.h).
+//
+// Queries: days and months are calendar days and months of the default time zone, "now" is the
+// clock's; a window has a start and no end (future-dated events are in every window); a negative
+// day or month count counts as 0; "for an item" selects events by the item's name (canonical
+// equivalence, the id plays no part), none means every item. Each query scans the list once and
+// gets the day and month of each event from CalendarKeys, so its result is the one the calendar
+// gives event by event.
+//
+// Threads: main thread only, except that renameExercise computes on the store's serial "History"
+// queue. Hold the store in a shared_ptr (queued work holds it weakly); the daily log must outlive
+// it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/DailyLog.h"
+#include "model/DataReplacing.h"
+#include "model/DayOfEvents.h"
+#include "model/Exercise.h"
+#include "model/ExerciseRun.h"
+#include "model/HistoryEvent.h"
+#include "model/MonthOfEvents.h"
+#include "model/PracticeDayCounts.h"
+#include "model/PracticeSession.h"
+#include "model/TimeRange.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/foundation/Clock.h"
+#include "platform/reactive/ObservableObject.h"
+#include "platform/reactive/Published.h"
+
+namespace tarn {
+
+class History final : public ObservableObject,
+                      public DataReplacing,
+                      public std::enable_shared_from_this<History> {
+ public:
+  using List = std::vector<HistoryEvent>;
+  /// An optional item: none selects the events of every item.
+  using ItemFilter = std::optional<Exercise>;
+
+  static constexpr std::string_view kKey = "history.events";
+  static constexpr std::string_view kQueueLabel = "History";
+  /// The month count that stands for "all months".
+  static constexpr std::int64_t kAllMonths = 10000;
+
+  /// Loads the stored events and makes the "History" queue (virtual when a VirtualMainLoop is
+  /// alive). Requires: `userDefaults` is not null; `dailyLog` and `clock` outlive the store.
+  History(DailyLog& dailyLog, std::shared_ptr<UserDefaults> userDefaults, const Clock& clock);
+  ~History() override;
+
+  History(const History&) = delete;
+  History& operator=(const History&) = delete;
+
+  const List& events() const { return events_.get(); }
+  /// The whole history: the current list at once, then every assigned list.
+  Publisher<List> eventsPublisher() const { return events_.publisher(); }
+  /// Publishes `events`, then stores them.
+  void setEvents(List events);
+
+  /// Records a finished session: appends it to the daily log (stored), puts its event (whole
+  /// minutes; none under 60 seconds) at the front of the events (stored), then tops up today's
+  /// minutes of the session's item (see the header comment; a second event, stored again).
+  void recordSession(const PracticeSession& session);
+
+  /// Renames `item` to `newName` in the daily log and in the history, and returns at once. On
+  /// the "History" queue it has the daily log rename today's sessions of `item`'s id (a job on
+  /// the main queue) and computes the renamed events from the events as they were when the
+  /// rename was asked for; back on the main queue, that list replaces the events if no event
+  /// changed meanwhile, else the rename is applied to the current events, so an event recorded in
+  /// between is kept. Events named like `item` (canonical equivalence) take the new name, keep
+  /// their date, minutes and thumbs counts, and get a fresh id. Then, on the main queue after the
+  /// save, `completion` runs. An empty `newName` is refused: nothing changes and `completion`
+  /// does not run. If the store is gone before the work is done, nothing more happens.
+  /// Requires: the store is held by a shared_ptr. Main thread.
+  void renameExercise(const Exercise& item, const std::string& newName,
+                      std::function<void()> completion);
+
+  /// The events of `events` with `oldName` renamed to `newName` (see renameExercise).
+  static List renamedEvents(const List& events, std::string_view oldName, const std::string& newName);
+
+  // Queries. Main thread.
+
+  /// Events dated at or after the start of the calendar day n - 1 days before today: 1 gives
+  /// today's, 7 today's and the six days before, 0 only events dated after today.
+  List eventsInLastDays(std::int64_t days, const ItemFilter& item = std::nullopt) const;
+  /// Events dated at or after the start of the month n - 1 months before this one.
+  List eventsInLastMonths(std::int64_t months, const ItemFilter& item = std::nullopt) const;
+  /// last7Days, last30Days, last90Days: the days; last12Months: 12 months; allMonths: all.
+  List eventsInTimeRange(TimeRange range, const ItemFilter& item = std::nullopt) const;
+  /// Every event, or the item's.
+  List eventsForExercise(const ItemFilter& item = std::nullopt) const;
+  /// The earliest date of the matching events; none when there is none.
+  std::optional<Date> firstEventDate(const ItemFilter& item = std::nullopt) const;
+  /// The latest date of the matching events; none when there is none.
+  std::optional<Date> lastEventDate(const ItemFilter& item = std::nullopt) const;
+  /// The sum of every event's minutes (saturating).
+  std::int64_t totalPracticeTime() const;
+  /// Distinct calendar days with a matching event in the last 7, 30 and 365 days and in all.
+  PracticeDayCounts practiceDayCounts(const ItemFilter& item = std::nullopt) const;
+  /// One entry per calendar day from today back n - 1 days, latest first, empty days included,
+  /// plus one for each later day that holds a future-dated event.
+  std::vector<DayOfEvents> dailyBuckets(std::int64_t days, const ItemFilter& item = std::nullopt) const;
+  /// One entry per calendar month, latest first. With a count: this month and the n - 1 before
+  /// it, empty months included, or nothing when that window holds no matching event. Without
+  /// (all months): every month from the earliest matching event's to this one. Future-dated
+  /// events add their months.
+  std::vector<MonthOfEvents> monthlyBuckets(std::optional<std::int64_t> months,
+                                            const ItemFilter& item = std::nullopt) const;
+
+  /// The events grouped into runs of one name, names ascending by code point of their
+  /// canonical form (so "B" before "a"); within a run the input order is kept. An empty input
+  /// gives no runs.
+  static std::vector<ExerciseRun> groupedByExerciseRuns(const List& events);
+
+  /// Takes the dump's history (DataReplacing).
+  void replaceData(const DataDump& dump) override;
+
+ private:
+  List loadEvents();
+  void insertAtFront(HistoryEvent event);
+  void save();
+  void reconcileToday(const Exercise& item);
+  void applyRename(std::uint64_t generation, std::string oldName, std::string newName,
+                   List renamed, std::function<void()> completion);
+
+  DailyLog& dailyLog_;
+  std::shared_ptr<UserDefaults> userDefaults_;
+  const Clock& clock_;
+  // The stored text of events_, when known: the JSON array exactly as it is stored.
+  std::string storedText_;
+  bool storedTextMatches_ = false;
+  // Set when the stored list could not be read, until it is kept aside at the first save.
+  std::optional<std::string> unreadableStoredList_;
+  // Counts every change of events_, so a rename can tell whether its snapshot is current.
+  std::uint64_t generation_ = 0;
+  Published<List> events_{this};
+  // Last, so that it is destroyed first: its thread stops before the members it reads go.
+  std::unique_ptr<SerialQueue> queue_;
+};
+
+}  // namespace tarn

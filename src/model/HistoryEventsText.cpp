@@ -1,0 +1,105 @@
+#include "model/HistoryEventsText.h"
+
+#include <cassert>
+#include <exception>
+#include <new>
+#include <optional>
+
+namespace tarn {
+namespace {
+
+// Thrown from the parser's callback to stop at the first bad event.
+struct StopParsing {};
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t firstNonSpace(std::string_view text, std::size_t from) {
+  while (from < text.size() && isJsonSpace(text[from])) ++from;
+  return from;
+}
+
+}  // namespace
+
+JsonResult<std::vector<HistoryEvent>> decodeHistoryEvents(std::string_view text,
+                                                          JsonLimits limits) {
+  std::vector<HistoryEvent> events;
+  std::optional<JsonError> failure;
+  bool isArray = false;
+  const JsonPath root;
+
+  auto onEvent = [&](int depth, Json::parse_event_t kind, Json& parsed) -> bool {
+    if (depth == 0) {
+      if (kind == Json::parse_event_t::array_start) isArray = true;
+      return true;
+    }
+    if (!isArray) return true;  // Not a list: the whole value is rejected below.
+    if (static_cast<std::size_t>(depth) > limits.maxDepth) {
+      failure = JsonError{"", "invalid JSON: nesting deeper than " +
+                                  std::to_string(limits.maxDepth) + " levels"};
+      throw StopParsing{};
+    }
+    const bool completesElement =
+        depth == 1 && (kind == Json::parse_event_t::object_end ||
+                       kind == Json::parse_event_t::array_end || kind == Json::parse_event_t::value);
+    if (!completesElement) return true;
+    JsonResult<HistoryEvent> event = fromJson<HistoryEvent>(parsed, root.index(events.size()));
+    if (!event) {
+      failure = std::move(event).error();
+      throw StopParsing{};
+    }
+    events.push_back(std::move(event).value());
+    return false;  // Decoded: the parser need not keep the element.
+  };
+
+  try {
+    Json rest = Json::parse(text.begin(), text.end(), onEvent);
+    if (!isArray) return jsonTypeMismatch(root, "an array", rest);
+  } catch (const StopParsing&) {
+    return *failure;
+  } catch (const std::bad_alloc&) {
+    return JsonError{"", "invalid JSON: out of memory"};
+  } catch (const std::exception& error) {
+    return JsonError{"", std::string("invalid JSON: ") + error.what()};
+  }
+  return events;
+}
+
+JsonResult<std::string> encodeHistoryEvents(const std::vector<HistoryEvent>& events) {
+  std::string text = "[";
+  const JsonPath root;
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    JsonResult<std::string> element = writeJsonText(toJson(events[index]));
+    if (!element) {
+      const JsonError& error = element.error();
+      return JsonError{root.index(index).string() + (error.path.empty() ? "" : error.path),
+                       error.message};
+    }
+    if (index > 0) text += ',';
+    text += *element;
+  }
+  text += ']';
+  return text;
+}
+
+JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
+                                            std::string_view storedArray) {
+  JsonResult<std::string> element = writeJsonText(toJson(event));
+  if (!element) return element;
+  const std::size_t open = firstNonSpace(storedArray, 0);
+  assert(open < storedArray.size() && storedArray[open] == '[' && "not a stored array");
+  const std::size_t first = firstNonSpace(storedArray, open + 1);
+  const bool isEmpty = first < storedArray.size() && storedArray[first] == ']';
+  std::string text;
+  text.reserve(storedArray.size() + element->size() + 2);
+  text += '[';
+  text += *element;
+  if (isEmpty) {
+    text += ']';
+  } else {
+    text += ',';
+    text.append(storedArray.substr(first));
+  }
+  return text;
+}
+
+}  // namespace tarn
