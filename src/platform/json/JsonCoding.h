@@ -76,7 +76,8 @@ JsonError jsonTypeMismatch(const JsonPath& path, std::string_view expected, cons
 [[nodiscard]] JsonResult<std::int64_t> decodeJsonInteger(const Json& json, const JsonPath& path);
 
 /// The members of one JSON object, read by key in any order; unknown members are ignored.
-/// Requires: the Json and the path outlive this reader (use it inside one decode function).
+/// Requires: the Json, and the parents of the path, outlive this reader (use it inside one
+/// decode function; the path itself is copied).
 class JsonObject {
  public:
   /// Fails with "expected an object, found ..." for anything but an object.
@@ -119,7 +120,7 @@ class JsonObject {
   JsonError missing(std::string_view key) const;
 
   const Json* json_;
-  const JsonPath& path_;
+  JsonPath path_;
 };
 
 /// Adds `key: toJson(value)` to an object being encoded; with an absent optional, adds nothing.
