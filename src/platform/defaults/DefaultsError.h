@@ -1,5 +1,6 @@
 // DefaultsError: why a user-defaults store could not be opened ("cannot open the user defaults at
-// '/home/a/.local/share/tarn/standard.sqlite3': file is not a database"). A plain value.
+// '/home/a/.local/share/tarn/standard.sqlite3': file is not a database"). A plain value; any
+// thread.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 //   fromJson<Uuid>(object["id"], path.key("id"));
 //
 // Requires: a path never outlives its parent (a child must not be stored past the call).
+// A plain value; any thread.
 #pragma once
 
 #include <cstddef>
