@@ -64,7 +64,7 @@ struct ChartSpec {
   /// Automatic mark values over [minimum, maximum], as a chart picks them: about `desiredCount`
   /// steps of 1, 2 or 5 times a power of ten, starting at a multiple of the step at or below
   /// `minimum` and ending at or above `maximum`. An empty or non-finite range gives {0}.
-  static std::vector<double> automaticValues(double minimum, double maximum, int desiredCount = 4);
+  static std::vector<double> automaticValues(double minimum, double maximum, int desiredCount = 5);
 };
 
 }  // namespace tarn::ui
