@@ -60,7 +60,9 @@ std::array<unsigned char, kHeaderBytes> header(const AudioFormat& format, std::u
 }  // namespace
 
 AudioResult<std::unique_ptr<PCMBuffer>> WavFile::read(const std::filesystem::path& path) {
-  const std::string name = "'" + path.string() + "'";
+  std::string name = "'";  // built by appending: GCC 12 warns falsely on "'" + std::string
+  name += path.string();
+  name += "'";
   std::ifstream stream(path, std::ios::binary);
   if (!stream) return AudioError{"cannot open WAV file " + name};
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(stream)),
