@@ -1,6 +1,12 @@
 #include "platform/audio/OutputDevicePortAudio.h"
 
 #include <portaudio.h>
+#ifdef TARN_HAS_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#ifdef TARN_HAS_JACK
+#include <jack/jack.h>
+#endif
 
 #include <algorithm>
 
@@ -10,6 +16,36 @@ namespace tarn::audio {
 namespace {
 
 std::string paText(PaError error) { return Pa_GetErrorText(error); }
+
+#ifdef TARN_HAS_ALSA
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+#ifdef TARN_HAS_JACK
+void quietJack(const char*) {}
+#endif
+
+/// While alive, ALSA's and JACK's libraries do not print their probing chatter ("cannot find
+/// card '0'", "jack server is not running") to standard error: PortAudio asks every host API
+/// whether it has a device, and our own single line says what came of it.
+class QuietProbing {
+ public:
+  QuietProbing() {
+#ifdef TARN_HAS_ALSA
+    snd_lib_error_set_handler(quietAlsa);
+#endif
+#ifdef TARN_HAS_JACK
+    jack_set_error_function(quietJack);
+    jack_set_info_function(quietJack);
+#endif
+  }
+  ~QuietProbing() {
+#ifdef TARN_HAS_ALSA
+    snd_lib_error_set_handler(nullptr);  // back to ALSA's own reporting while playing
+#endif
+  }
+  QuietProbing(const QuietProbing&) = delete;
+  QuietProbing& operator=(const QuietProbing&) = delete;
+};
 
 }  // namespace
 
@@ -36,6 +72,7 @@ int OutputDevicePortAudio::callback(const void* /*input*/, void* output, unsigne
 
 AudioResult<void> OutputDevicePortAudio::start(RenderSource& source, const DeviceConfig& config) {
   if (stream_) return AudioResult<void>::success();
+  const QuietProbing quiet;
   if (const PaError error = Pa_Initialize(); error != paNoError) {
     return AudioError{"PortAudio did not initialise: " + paText(error)};
   }
