@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "model/DateFormats.h"
+#include "model/GroupedByDay.h"
+#include "model/History.h"
+#include "model/StoreTestSupport.h"
+#include "platform/foundation/Calendar.h"
+#include "support/ScopedTimeZone.h"
+
+namespace tarn {
+namespace {
+
+class HistoryQueries : public testing::StoreTest {
+ protected:
+  HistoryQueries() {
+    clock().set(at(2024, 3, 15, 12, 0));
+    dailyLog_ = std::make_shared<DailyLog>(defaults_, clock());
+    history_ = std::make_shared<History>(*dailyLog_, defaults_, clock());
+  }
+
+  /// The instant of a wall-clock time in the default zone.
+  static Date at(int year, int month, int day, int hour = 0, int minute = 0) {
+    return *Calendar::current().date(DateComponents{year, month, day, hour, minute, 0.0, 0});
+  }
+  static HistoryEvent event(Date date, std::string name = "Scales", std::int64_t minutes = 1) {
+    return HistoryEvent{date, std::move(name), minutes, std::nullopt, std::nullopt, Uuid::random()};
+  }
+  static std::vector<Date> days(const std::vector<DayOfEvents>& buckets) {
+    std::vector<Date> result;
+    for (const DayOfEvents& bucket : buckets) result.push_back(bucket.day);
+    return result;
+  }
+  static std::vector<Date> months(const std::vector<MonthOfEvents>& buckets) {
+    std::vector<Date> result;
+    for (const MonthOfEvents& bucket : buckets) result.push_back(bucket.month);
+    return result;
+  }
+
+  std::shared_ptr<DailyLog> dailyLog_;
+  std::shared_ptr<History> history_;
+};
+
+TEST_F(HistoryQueries, AnEmptyHistory) {
+  EXPECT_EQ(days(history_->dailyBuckets(7)),
+            (std::vector<Date>{at(2024, 3, 15), at(2024, 3, 14), at(2024, 3, 13), at(2024, 3, 12),
+                               at(2024, 3, 11), at(2024, 3, 10), at(2024, 3, 9)}));
+  for (const DayOfEvents& day : history_->dailyBuckets(7)) {
+    EXPECT_TRUE(day.events.empty());
+  }
+  EXPECT_TRUE(history_->monthlyBuckets(12).empty());
+  EXPECT_TRUE(history_->monthlyBuckets(std::nullopt).empty());
+  EXPECT_FALSE(history_->firstEventDate().has_value());
+  EXPECT_EQ(history_->practiceDayCounts(), PracticeDayCounts{});
+}
+
+TEST_F(HistoryQueries, DayWindowsStartAtTheStartOfTheFirstDay) {
+  const HistoryEvent inside = event(at(2024, 3, 9, 23, 59));
+  const HistoryEvent outside = event(at(2024, 3, 8, 23, 59));
+  history_->setEvents({inside, outside});
+  EXPECT_EQ(history_->eventsInLastDays(7), History::List{inside});
+  const std::vector<DayOfEvents> buckets = history_->dailyBuckets(7);
+  ASSERT_EQ(buckets.size(), 7u);
+  EXPECT_EQ(buckets.back(), (DayOfEvents{at(2024, 3, 9), {inside}}));
+  EXPECT_EQ(history_->eventsInLastDays(1), History::List{});
+}
+
+TEST_F(HistoryQueries, EventsOfOneDayShareItsBucketInHistoryOrderAndCountOnce) {
+  const HistoryEvent earlier = event(at(2024, 3, 14, 9, 0));
+  const HistoryEvent later = event(at(2024, 3, 14, 18, 0));
+  history_->setEvents({later, earlier});
+  EXPECT_EQ(history_->dailyBuckets(2)[1], (DayOfEvents{at(2024, 3, 14), {later, earlier}}));
+  EXPECT_EQ(history_->practiceDayCounts(), (PracticeDayCounts{1, 1, 1, 1}));
+}
+
+TEST_F(HistoryQueries, PracticeDayCountsCountDistinctDaysPerWindow) {
+  history_->setEvents({event(at(2024, 3, 15, 8)), event(at(2024, 3, 15, 7)), event(at(2024, 3, 10)),
+                       event(at(2024, 3, 1)), event(at(2023, 6, 1)), event(at(2020, 1, 1)),
+                       event(at(2024, 3, 10, 22), "Etude")});
+  EXPECT_EQ(history_->practiceDayCounts(), (PracticeDayCounts{2, 3, 4, 5}));
+  EXPECT_EQ(history_->practiceDayCounts(Exercise{"Etude", Uuid::random()}),
+            (PracticeDayCounts{1, 1, 1, 1}));
+}
+
+TEST_F(HistoryQueries, MonthWindowsAndBuckets) {
+  const HistoryEvent thirteenMonthsAgo = event(at(2023, 2, 10));
+  history_->setEvents({thirteenMonthsAgo});
+  EXPECT_TRUE(history_->monthlyBuckets(12).empty());
+  const std::vector<MonthOfEvents> all = history_->monthlyBuckets(std::nullopt);
+  ASSERT_EQ(all.size(), 14u);
+  EXPECT_EQ(all.front().month, at(2024, 3, 1));
+  EXPECT_EQ(all.back(), (MonthOfEvents{at(2023, 2, 1), {thirteenMonthsAgo}}));
+  for (std::size_t index = 0; index + 1 < all.size(); ++index) {
+    EXPECT_TRUE(all[index].events.empty());
+  }
+
+  const HistoryEvent firstOfElevenBack = event(at(2023, 4, 1));
+  const HistoryEvent lastOfTwelveBack = event(at(2023, 3, 31, 23, 59));
+  history_->setEvents({firstOfElevenBack, lastOfTwelveBack});
+  EXPECT_EQ(history_->eventsInLastMonths(12), History::List{firstOfElevenBack});
+  const std::vector<MonthOfEvents> year = history_->monthlyBuckets(12);
+  ASSERT_EQ(year.size(), 12u);
+  EXPECT_EQ(months(year).back(), at(2023, 4, 1));
+}
+
+TEST_F(HistoryQueries, FutureEventsAreInEveryWindowAndAddTheirDays) {
+  const HistoryEvent tomorrow = event(at(2024, 3, 16, 10));
+  const HistoryEvent today = event(at(2024, 3, 15, 10));
+  history_->setEvents({tomorrow, today});
+  EXPECT_EQ(history_->eventsInLastDays(0), History::List{tomorrow});
+  EXPECT_EQ(history_->eventsInLastDays(1), (History::List{tomorrow, today}));
+  EXPECT_EQ(history_->eventsInLastMonths(1), (History::List{tomorrow, today}));
+  EXPECT_EQ(days(history_->dailyBuckets(2)),
+            (std::vector<Date>{at(2024, 3, 16), at(2024, 3, 15), at(2024, 3, 14)}));
+  EXPECT_EQ(days(history_->dailyBuckets(0)), std::vector<Date>{at(2024, 3, 16)});
+  EXPECT_EQ(history_->lastEventDate(), tomorrow.date);
+}
+
+TEST_F(HistoryQueries, NegativeCountsCountAsZero) {
+  const HistoryEvent tomorrow = event(at(2024, 3, 16, 10));
+  const HistoryEvent nextMonth = event(at(2024, 4, 2, 10));
+  history_->setEvents({nextMonth, tomorrow, event(at(2024, 3, 15, 10))});
+  for (std::int64_t count : {std::int64_t{-1}, std::int64_t{-7}, kInt64Min}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(history_->eventsInLastDays(count), (History::List{nextMonth, tomorrow}));
+    EXPECT_EQ(history_->dailyBuckets(count), history_->dailyBuckets(0));
+    EXPECT_EQ(history_->eventsInLastMonths(count), History::List{nextMonth});
+    EXPECT_EQ(history_->monthlyBuckets(count), history_->monthlyBuckets(0));
+  }
+}
+
+TEST_F(HistoryQueries, ItemsAreSelectedByCanonicalName) {
+  const HistoryEvent composed = event(at(2024, 3, 15, 9), "Etude in \xC3\xA9");
+  const HistoryEvent decomposed = event(at(2024, 3, 14, 9), "Etude in e\xCC\x81");
+  const HistoryEvent other = event(at(2024, 3, 13, 9), "Scales");
+  history_->setEvents({composed, decomposed, other});
+  const Exercise etude{"Etude in \xC3\xA9", Uuid::random()};
+  const Exercise namesake{"Etude in e\xCC\x81", Uuid::random()};
+  EXPECT_EQ(history_->eventsForExercise(etude), (History::List{composed, decomposed}));
+  EXPECT_EQ(history_->eventsForExercise(namesake), history_->eventsForExercise(etude));
+  EXPECT_EQ(history_->firstEventDate(etude), decomposed.date);
+  EXPECT_EQ(history_->firstEventDate(), other.date);
+  EXPECT_EQ(history_->eventsInTimeRange(TimeRange::last7Days, etude).size(), 2u);
+  EXPECT_EQ(history_->eventsForExercise(Exercise{"etude in \xC3\xA9", Uuid::random()}).size(), 0u)
+      << "case matters";
+}
+
+TEST_F(HistoryQueries, GroupedByExerciseRunsSortsNamesByCodePointAndKeepsInputOrder) {
+  const HistoryEvent b1 = event(Date{1}, "b");
+  const HistoryEvent a1 = event(Date{2}, "a");
+  const HistoryEvent b2 = event(Date{3}, "b");
+  const HistoryEvent capitalZ = event(Date{4}, "Zeta");
+  const HistoryEvent composed = event(Date{5}, "\xC3\xA9tude");
+  const HistoryEvent decomposed = event(Date{6}, "e\xCC\x81tude");
+  const std::vector<ExerciseRun> runs =
+      History::groupedByExerciseRuns({b1, decomposed, a1, b2, capitalZ, composed});
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0], (ExerciseRun{"Zeta", {capitalZ}}));
+  EXPECT_EQ(runs[1], (ExerciseRun{"a", {a1}}));
+  EXPECT_EQ(runs[2], (ExerciseRun{"b", {b1, b2}}));
+  EXPECT_EQ(runs[3].exerciseName, "e\xCC\x81tude") << "named like the run's first event";
+  EXPECT_EQ(runs[3].events, (History::List{decomposed, composed}));
+  EXPECT_TRUE(History::groupedByExerciseRuns({}).empty());
+}
+
+TEST_F(HistoryQueries, DaysAreNeverSkippedOrRepeatedAcrossDaylightSavingChanges) {
+  testing::ScopedTimeZone zone("America/New_York");
+  // Half past midnight after the spring change (a 23-hour day) and after the autumn one (25 h).
+  for (const auto& [now, want] :
+       {std::pair{at(2024, 3, 11, 0, 30), std::vector<Date>{at(2024, 3, 11), at(2024, 3, 10), at(2024, 3, 9)}},
+        std::pair{at(2024, 11, 4, 23, 30), std::vector<Date>{at(2024, 11, 4), at(2024, 11, 3), at(2024, 11, 2)}}}) {
+    clock().set(now);
+    EXPECT_EQ(days(history_->dailyBuckets(3)), want);
+  }
+}
+
+// The queries keep day and month keys of many events; their answers must be those of the
+// calendar asked event by event, whatever the order of the events and the zone.
+TEST_F(HistoryQueries, AgreeWithTheCalendarEventByEvent) {
+  for (const char* zoneName : {"UTC", "Europe/Berlin", "America/New_York", "Pacific/Apia"}) {
+    SCOPED_TRACE(zoneName);
+    testing::ScopedTimeZone zone(zoneName);
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> spread(-3.0 * 365 * 86400, 30.0 * 86400);
+    const Date now = clock().now();
+    History::List events;
+    for (int index = 0; index < 3000; ++index) {
+      events.push_back(event(now + spread(random), index % 3 == 0 ? "Etude" : "Scales"));
+    }
+    history_->setEvents(events);
+
+    std::map<Date, History::List> wantDays;
+    std::map<Date, History::List> wantMonths;
+    for (const HistoryEvent& e : events) {
+      wantMonths[startOfMonth(e.date)].push_back(e);
+      if (e.date >= startOfDay(29, now)) wantDays[startOfDay(e.date)].push_back(e);
+    }
+    std::set<Date> allDays;
+    for (const HistoryEvent& e : events) allDays.insert(startOfDay(e.date));
+
+    const std::vector<DayOfEvents> buckets = history_->dailyBuckets(30);
+    std::size_t nonEmpty = 0;
+    for (const DayOfEvents& bucket : buckets) {
+      if (bucket.events.empty()) continue;
+      ++nonEmpty;
+      EXPECT_EQ(bucket.events, wantDays[bucket.day]);
+    }
+    EXPECT_EQ(nonEmpty, wantDays.size());
+    const std::vector<MonthOfEvents> monthBuckets = history_->monthlyBuckets(std::nullopt);
+    for (const MonthOfEvents& bucket : monthBuckets) {
+      if (!bucket.events.empty()) {
+        EXPECT_EQ(bucket.events, wantMonths[bucket.month]);
+      }
+    }
+    EXPECT_EQ(history_->practiceDayCounts().allTime, static_cast<std::int64_t>(allDays.size()));
+    EXPECT_EQ(groupedByDay(events).size(), allDays.size());
+  }
+}
+
+}  // namespace
+}  // namespace tarn
