@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarn needs on Debian, skipping what is present.
 # Usage: scripts/setup.sh [--tests]   (--tests adds the end-to-end browser tools)
+#
+# Besides Debian's packages: the page's icon set (npm package @mdi/svg, compiled into the program)
+# goes into node_modules/ by the lock file in the repository's root, and with --tests the browser
+# driver (playwright-core) into tests/browser/node_modules/. Playwright downloads no browser: the
+# tests drive Debian's chromium.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libsqlite3-dev
           portaudio19-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(chromium nodejs npm)
+  packages+=(chromium)
 fi
 
 missing=()
@@ -14,6 +20,10 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
     || missing+=("$package")
 done
+# node and npm by command: a machine may have them from another Debian source, whose nodejs
+# package carries npm and conflicts with Debian's own npm package.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 
 if ((${#missing[@]})); then
   sudo=""
@@ -21,4 +31,17 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm ci in DIR when its installed packages are missing or older than its lock file.
+install_npm_packages() {
+  local dir=$1 marker=$2
+  if [[ ! -e "$dir/node_modules/$marker" || "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]]; then
+    echo "Installing npm packages in ${dir}"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+install_npm_packages . @mdi/svg
+if [[ "${1:-}" == "--tests" ]]; then
+  install_npm_packages tests/browser playwright-core
 fi

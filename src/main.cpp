@@ -1,32 +1,204 @@
-// The tarn executable: parses the command line and runs the app.
+// The tarn executable: parses the command line, prepares the data directory, serves the page on
+// the loopback interface and runs the main loop until SIGINT or SIGTERM.
+//
+// Standard output carries one line for the user, first: "Tarn is serving " and the address (it
+// holds the launch's secret; it is printed, never logged). Errors go to standard error.
+// Exit status: 0 after a clean stop, 1 when the program cannot start, 2 for a bad command line.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <thread>
+
+#include "platform/defaults/DataDirectory.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/LaunchArguments.h"
+#include "platform/ui/Host.h"
+#include "platform/ui/Views.h"
+#include "platform/web/BrowserOpener.h"
+#include "platform/web/HostBridge.h"
+#include "platform/web/PageServer.h"
+#include "platform/web/Token.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: tarn [options]\n"
     "\n"
-    "Tarn, a practice journal with a built-in metronome.\n"
+    "Tarn, a practice journal with a built-in metronome. Serves its page on 127.0.0.1 and opens\n"
+    "it in your browser; Ctrl-C ends it.\n"
     "\n"
     "Options:\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
+    "  --port N        serve on port N (default: a free port chosen by the system)\n"
+    "  --no-browser    do not open the browser; open the printed address yourself\n"
+    "  --data-dir DIR  keep the data in DIR (default: $XDG_DATA_HOME/tarn or ~/.local/share/tarn)\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n";
+
+struct Options {
+  int port = 0;
+  bool opensBrowser = true;
+  std::optional<std::filesystem::path> dataDir;
+};
+
+enum class Request { Run, Help, Version };
+
+struct Parsed {
+  Request request = Request::Run;
+  Options options;
+  std::string error;  // set when the command line is bad
+};
+
+Parsed parse(int argc, char** argv) {
+  Parsed parsed;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::optional<std::string_view> inlineValue;
+    if (const std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string_view::npos) {
+      inlineValue = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+    }
+    const auto valueOf = [&](std::string_view name) -> std::optional<std::string_view> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 < argc) return std::string_view(argv[++i]);
+      parsed.error = std::string(name) + " needs a value";
+      return std::nullopt;
+    };
+    if (arg == "--version") {
+      parsed.request = Request::Version;
+      return parsed;
+    }
+    if (arg == "--help" || arg == "-h") {
+      parsed.request = Request::Help;
+      return parsed;
+    }
+    if (arg == "--no-browser") {
+      parsed.options.opensBrowser = false;
+    } else if (arg == "--port") {
+      const std::optional<std::string_view> text = valueOf("--port");
+      if (!text) return parsed;
+      int port = -1;
+      const auto [end, status] = std::from_chars(text->data(), text->data() + text->size(), port);
+      if (status != std::errc() || end != text->data() + text->size() || port < 0 || port > 65535) {
+        parsed.error = "--port needs a number from 0 to 65535, not '" + std::string(*text) + "'";
+        return parsed;
+      }
+      parsed.options.port = port;
+    } else if (arg == "--data-dir") {
+      const std::optional<std::string_view> text = valueOf("--data-dir");
+      if (!text) return parsed;
+      if (text->empty()) {
+        parsed.error = "--data-dir needs a directory";
+        return parsed;
+      }
+      parsed.options.dataDir = std::filesystem::path(*text);
+    } else {
+      parsed.error = "unknown option '" + std::string(argv[i]) + "'";
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+// The program's root view. The app's screens are not wired in yet: the tree is empty.
+tarn::ui::Node rootView(tarn::ui::Scope&) { return tarn::ui::Group(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--version") {
+  const Parsed parsed = parse(argc, argv);
+  if (!parsed.error.empty()) {
+    std::cerr << "tarn: " << parsed.error << "\n" << "Try 'tarn --help'.\n";
+    return 2;
+  }
+  switch (parsed.request) {
+    case Request::Version:
       std::cout << "tarn " << TARN_VERSION << "\n";
       return 0;
-    }
-    if (arg == "--help" || arg == "-h") {
+    case Request::Help:
       std::cout << kUsage;
       return 0;
+    case Request::Run:
+      break;
+  }
+  const Options& options = parsed.options;
+  tarn::LaunchArguments::set(argc, argv);
+
+  auto dataDir = options.dataDir ? tarn::prepareDataDirectory(*options.dataDir)
+                                 : [] {
+                                     auto fallback = tarn::defaultDataDirectory();
+                                     return fallback ? tarn::prepareDataDirectory(*fallback) : fallback;
+                                   }();
+  if (!dataDir) {
+    std::cerr << "tarn: " << dataDir.error().message << "\n";
+    return 1;
+  }
+
+  // SIGINT and SIGTERM are taken by one thread (blocked everywhere else, so before any thread
+  // starts), which asks the main loop to quit after the work already queued, the store's last
+  // writes among it. A second signal ends the program at once.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  tarn::RunLoop loop;
+  tarn::ui::Host host(rootView);
+  host.start();
+  tarn::web::HostBridge bridge(host, loop, [&loop](double timeoutSeconds) {
+    return loop.waitUntilDrained(timeoutSeconds) == tarn::WaitResult::Drained;
+  });
+
+  tarn::web::Expected<tarn::web::Token> token = tarn::web::Token::generate();
+  if (!token) {
+    std::cerr << "tarn: " << token.error() << "\n";
+    return 1;
+  }
+  tarn::web::PageServer::Options serverOptions;
+  serverOptions.port = options.port;
+  auto server = tarn::web::PageServer::start(serverOptions, token.value(), bridge);
+  if (!server) {
+    std::cerr << "tarn: " << server.error() << "\n";
+    return 1;
+  }
+  bridge.publishTo(server.value()->snapshots());
+  std::cout << "Tarn is serving " << server.value()->address() << std::endl;
+
+  std::unique_ptr<tarn::web::BrowserOpener> opener;
+  if (options.opensBrowser) {
+    auto opened = tarn::web::BrowserOpener::open(server.value()->address(), tarn::web::BrowserOpener::defaultDirectory());
+    if (opened) {
+      opener = std::move(opened).value();
+    } else {
+      std::cerr << "tarn: " << opened.error() << "; open the address above in your browser\n";
     }
   }
-  std::cerr << "tarn: the app is not wired in yet; try --help\n";
-  return 1;
+
+  std::atomic<bool> isEnding = false;
+  std::thread signals([&loop, &isEnding, stopSignals] {
+    bool isFirst = true;
+    while (true) {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      if (isEnding.load()) return;  // main() is done with the loop and wakes us to end
+      if (!isFirst) std::_Exit(1);
+      isFirst = false;
+      loop.async([&loop] { loop.quit(); });
+    }
+  });
+
+  loop.run();
+  server.value()->stop();
+  isEnding.store(true);
+  pthread_kill(signals.native_handle(), SIGTERM);
+  signals.join();
+  return 0;
 }

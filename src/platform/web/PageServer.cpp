@@ -33,6 +33,22 @@ void refuse(httplib::Response& res, int status, std::string_view message) {
   res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
 }
 
+constexpr std::string_view kTooLong = "the request body is longer than 64 KiB";
+
+// The body, read piece by piece; none once it grows past the bound. The library bounds bodies
+// with a Content-Length itself, but reads a chunked body whole: this bounds both.
+std::optional<std::string> readBounded(const httplib::ContentReader& reader) {
+  std::string body;
+  // The reader also fails when the library itself refused a Content-Length above the bound.
+  const bool isComplete = reader([&](const char* data, std::size_t length) {
+    if (body.size() + length > PageServer::kMaxBodyBytes) return false;
+    body.append(data, length);
+    return true;
+  });
+  if (!isComplete) return std::nullopt;
+  return body;
+}
+
 // One server-sent event; a data line per line of the text, as the format requires.
 std::string formatEvent(const Snapshot& snapshot) {
   std::string event = "event: snapshot\nid: " + std::to_string(snapshot.version) + "\n";
@@ -187,8 +203,10 @@ void PageServer::installRoutes() {
         });
   });
 
-  http.Post("/api/event", [this](const httplib::Request& req, httplib::Response& res) {
-    nlohmann::json event = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+  http.Post("/api/event", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+    std::optional<std::string> body = readBounded(reader);
+    if (!body) return refuse(res, 413, kTooLong);
+    nlohmann::json event = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);
     if (event.is_discarded()) return refuse(res, 400, "malformed event: the body is not JSON");
     if (!event.is_object()) return refuse(res, 400, "malformed event: expected a JSON object");
 
@@ -218,8 +236,10 @@ void PageServer::installRoutes() {
     }
   });
 
-  http.Post("/api/scheme", [this](const httplib::Request& req, httplib::Response& res) {
-    const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+  http.Post("/api/scheme", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+    std::optional<std::string> text = readBounded(reader);
+    if (!text) return refuse(res, 413, kTooLong);
+    const nlohmann::json body = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     const nlohmann::json* scheme = body.is_object() && body.contains("scheme") ? &body["scheme"] : nullptr;
     if (scheme && *scheme == "light") {
       sink_.setColorScheme(ui::ColorScheme::Light);
@@ -240,7 +260,7 @@ void PageServer::installRoutes() {
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     switch (res.status) {
-      case 413: return refuse(res, 413, "the request body is longer than 64 KiB");
+      case 413: return refuse(res, 413, kTooLong);
       case 404: return refuse(res, 404, "no such page");
       default: return refuse(res, res.status, "the request was refused");
     }

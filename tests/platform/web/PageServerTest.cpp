@@ -52,6 +52,12 @@ class RecordingSink final : public EventSink {
   bool isSilent_ = false;
 };
 
+PageServer::Options withPort(int port) {
+  PageServer::Options options;
+  options.port = port;
+  return options;
+}
+
 class PageServerTest : public ::testing::Test {
  protected:
   void SetUp() override { startServer({}); }
@@ -178,6 +184,27 @@ TEST_F(PageServerTest, BoundsTheBodyAndRejectsMalformedEventsWithoutDeliveringTh
   }
   EXPECT_TRUE(sink_.events().empty()) << "a malformed event reached the program";
 
+  // A chunked body has no length to refuse up front: it is cut off once it passes the bound.
+  std::size_t sent = 0;
+  httplib::Result chunked = client().Post(
+      "/api/event", postHeaders(),
+      [&](std::size_t, httplib::DataSink& sink) {
+        const std::string piece(4096, ' ');
+        if (sent > 4 * PageServer::kMaxBodyBytes) {
+          sink.done();
+          return true;
+        }
+        sent += piece.size();
+        return sink.write(piece.data(), piece.size());
+      },
+      "application/json");
+  // The server may close the connection before the client has sent everything; then the
+  // client sees the connection end instead of the answer.
+  if (chunked) {
+    EXPECT_EQ(chunked->status, 413);
+  }
+  EXPECT_TRUE(sink_.events().empty());
+
   httplib::Result accepted = postEvent(largest, postHeaders());
   ASSERT_TRUE(accepted);
   EXPECT_EQ(accepted->status, 200) << "a body of exactly 64 KiB is allowed";
@@ -271,12 +298,12 @@ TEST_F(PageServerTest, StopEndsOpenStreams) {
 
 TEST_F(PageServerTest, FailsClearlyWhenThePortIsTaken) {
   Expected<std::unique_ptr<PageServer>> second =
-      PageServer::start({.port = server_->port()}, Token::generate().value(), sink_);
+      PageServer::start(withPort(server_->port()), Token::generate().value(), sink_);
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error(), "cannot listen on 127.0.0.1:" + std::to_string(server_->port()) +
                                 " (is another program using that port?)");
 
-  Expected<std::unique_ptr<PageServer>> outOfRange = PageServer::start({.port = 70000}, Token::generate().value(), sink_);
+  Expected<std::unique_ptr<PageServer>> outOfRange = PageServer::start(withPort(70000), Token::generate().value(), sink_);
   ASSERT_FALSE(outOfRange);
   EXPECT_EQ(outOfRange.error(), "port 70000 is out of range (0 to 65535)");
 }

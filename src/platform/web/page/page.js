@@ -1298,12 +1298,22 @@
 
   // A click outside every open menu closes the innermost one; Escape does the same, or closes
   // the top sheet.
+  // As on a phone, that click only closes the menu: it does not also reach what lies below.
+  let swallowsClick = false;
   document.addEventListener("pointerdown", (e) => {
     if (!openMenus.length) return;
     const inside = e.target.closest && e.target.closest(".menu.open");
     if (inside) return;
     const menu = openMenus[0];
     if (accepts(menu, "dismiss")) send(menu.key, "dismiss");
+    swallowsClick = true;
+    e.preventDefault();
+  }, true);
+  document.addEventListener("click", (e) => {
+    if (!swallowsClick) return;
+    swallowsClick = false;
+    e.stopPropagation();
+    e.preventDefault();
   }, true);
   document.addEventListener("keydown", (e) => {
     if (e.key !== "Escape") return;

@@ -1,0 +1,91 @@
+// Shared pieces of the browser tests: starting a server program and reading what it prints,
+// and launching Debian's Chromium through playwright-core (Playwright's own browser downloads are
+// not used). Every wait is bounded, so a broken page fails the test instead of hanging it.
+"use strict";
+
+const { spawn, execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const readline = require("node:readline");
+
+let playwright;
+try {
+  playwright = require(path.join(__dirname, "node_modules", "playwright-core"));
+} catch (error) {
+  throw new Error("playwright-core is missing in tests/browser/node_modules: run scripts/setup.sh --tests");
+}
+
+const artifacts = process.env.TARN_ARTIFACTS || path.join(__dirname, "..", "..", "build", "browser-artifacts");
+
+function findChromium() {
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch (_) {}
+  }
+  throw new Error("no chromium on PATH: run scripts/setup.sh --tests");
+}
+
+async function launchBrowser() {
+  const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync"];
+  if (isRoot) args.push("--no-sandbox");
+  return playwright.chromium.launch({ executablePath: findChromium(), headless: true, args, timeout: 60000 });
+}
+
+// Starts `program` and resolves once it printed its first line, "<Name> is serving <address>".
+// Later lines are kept; `actions` holds the "action: ..." ones.
+function startServer(program, args = [], options = {}) {
+  if (!program || !fs.existsSync(program)) throw new Error(`server program not found: ${program}`);
+  const child = spawn(program, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
+  const server = { child, lines: [], actions: [], stderr: "", address: null, exit: null };
+  child.stderr.on("data", (chunk) => (server.stderr += chunk));
+  server.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve((server.exit = { code, signal }))));
+  const lines = readline.createInterface({ input: child.stdout });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${program} printed no address in 20 s; stderr: ${server.stderr}`)), 20000);
+    lines.on("line", (line) => {
+      server.lines.push(line);
+      if (line.startsWith("action: ")) server.actions.push(line.slice("action: ".length));
+      if (server.lines.length === 1) {
+        clearTimeout(timer);
+        const match = /^\w+ is serving (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+))$/.exec(line);
+        if (!match) return reject(new Error(`unexpected first line: ${line}`));
+        server.address = match[1];
+        server.origin = `http://127.0.0.1:${match[2]}`;
+        server.port = Number(match[2]);
+        server.token = match[3];
+        resolve(server);
+      }
+    });
+    server.exited.then((exit) => reject(new Error(`${program} ended early (${JSON.stringify(exit)}): ${server.stderr}`)));
+  });
+}
+
+async function stopServer(server, signal = "SIGTERM") {
+  if (!server || server.exit) return server && server.exit;
+  server.child.kill(signal);
+  const timeout = new Promise((_, reject) => setTimeout(() => reject(new Error("server did not stop in 10 s")), 10000));
+  return Promise.race([server.exited, timeout]);
+}
+
+// Resolves once `predicate()` holds, polling; fails with `message` after `ms`.
+async function eventually(predicate, message, ms = 5000) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await predicate();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out: ${typeof message === "function" ? message() : message}`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+}
+
+async function screenshot(page, name) {
+  fs.mkdirSync(artifacts, { recursive: true });
+  const file = path.join(artifacts, name + ".png");
+  await page.screenshot({ path: file });
+  return file;
+}
+
+module.exports = { launchBrowser, startServer, stopServer, eventually, screenshot, artifacts };
