@@ -1,5 +1,7 @@
 #include "platform/ui/Views.h"
 
+#include <memory>
+
 namespace tarn::ui {
 
 Node detail::container(Kind kind, std::vector<Node> children) {
@@ -162,6 +164,17 @@ Node Section(std::optional<Node> header, std::vector<Node> rows, std::optional<B
   for (auto& row : rows) section.child(std::move(row));
   section.extras().section = detail::SectionSpec{std::move(isExpanded)};
   return section;
+}
+
+std::vector<Node> DeletableRows(std::vector<Node> rows,
+                                std::function<void(const std::vector<std::size_t>& positions)> onDelete) {
+  auto shared = std::make_shared<std::function<void(const std::vector<std::size_t>&)>>(std::move(onDelete));
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    rows[index].onDelete([shared, index] {
+      if (*shared) (*shared)({index});
+    });
+  }
+  return rows;
 }
 
 Node NavigationStack(Node root) {

@@ -149,6 +149,11 @@ Node List(Children&&... children) {
 Node Section(std::optional<Node> header, std::vector<Node> rows,
              std::optional<Binding<bool>> isExpanded = std::nullopt);
 
+/// Rows that swipe-to-delete removes by position: deleting the row at position i calls
+/// `onDelete({i})` (positions count these rows only, in their order).
+std::vector<Node> DeletableRows(std::vector<Node> rows,
+                                std::function<void(const std::vector<std::size_t>& positions)> onDelete);
+
 // ---- Navigation ----
 /// A row that pushes `value` on the enclosing navigation stack when tapped.
 template <class T>

@@ -184,20 +184,27 @@ TEST_F(DriverFixture, SwipeActionsRevealAndAFullSwipeRunsTheFirst) {
 
 TEST_F(DriverFixture, SwipeToDeleteRemovesRowsByPosition) {
   Published<std::vector<std::string>> notes{{"a", "b", "c"}};
+  std::vector<std::vector<std::size_t>> deletions;
   auto& ui = show([&](Scope&) {
     std::vector<Node> rows;
-    const auto values = notes.get();
-    for (std::size_t index = 0; index < values.size(); ++index) {
-      rows.push_back(Text(values[index]).identity(values[index]).onDelete([&notes, index] {
-        notes.modify([index](std::vector<std::string>& list) { list.erase(list.begin() + static_cast<long>(index)); });
-      }));
+    for (const auto& value : notes.get()) rows.push_back(Text(value).identity(value));
+    std::vector<Node> content;
+    content.push_back(TextField("Add note", Binding<std::string>::constant("")));
+    for (auto& row : DeletableRows(std::move(rows), [&](const std::vector<std::size_t>& positions) {
+           deletions.push_back(positions);
+           notes.modify([&](std::vector<std::string>& list) {
+             for (auto it = positions.rbegin(); it != positions.rend(); ++it) list.erase(list.begin() + static_cast<long>(*it));
+           });
+         })) {
+      content.push_back(std::move(row));
     }
-    return List(Section(Text("Today"), std::move(rows)));
+    return List(Section(Text("Today"), std::move(content)));
   });
   EXPECT_EQ(ui.the(byText("b")).prop("deletable"), true);
+  EXPECT_FALSE(ui.the(byPlaceholder("Add note")).accepts(Action::Delete)) << "the add field is no row to delete";
   ui.deleteRow(byText("b"));
-  EXPECT_EQ(notes.get(), (std::vector<std::string>{"a", "c"}));
   ui.deleteRow(byText("c"));
+  EXPECT_EQ(deletions, (std::vector<std::vector<std::size_t>>{{1}, {1}}));
   EXPECT_EQ(ui.texts(byKind(Kind::Text).within(byKind(Kind::List))), (std::vector<std::string>{"Today", "a"}));
 }
 
@@ -300,6 +307,31 @@ TEST_F(DriverFixture, FailuresNameTheQueryAndShowTheTree) {
     EXPECT_NE(message.find("expected one node #ExerciseRow, found 2"), std::string::npos) << message;
     EXPECT_NE(message.find("\n  Text #ExerciseRow \"row\""), std::string::npos) << message;
   }
+}
+
+TEST_F(DriverFixture, LayoutContentAndChartNodesCarryTheirProps) {
+  auto& ui = show([](Scope&) {
+    ChartSpec spec;
+    spec.orientation = ChartOrientation::Horizontal;
+    spec.height = 16;
+    spec.bars.push_back(ChartBar{"Scales", 45, std::nullopt, 1});
+    return ScrollView(VStack(ZStack(Image("metronome", 0.5), Label("Practice", "metronome")),
+                             HStack(Text("120"), Spacer(), Text("bpm")).spacing(16).alignment(Alignment::Center),
+                             Chart(spec).id("top_chart"))
+                          .padding(Edges::Horizontal)
+                          .frame(Frame::fullWidth()),
+                      Axis::Vertical, true);
+  });
+  EXPECT_EQ(ui.the(byKind(Kind::ScrollView)).prop("axis"), "vertical");
+  EXPECT_EQ(ui.the(byKind(Kind::Image)).prop("variableValue"), 0.5);
+  EXPECT_EQ(ui.the(byKind(Kind::Label)).prop("systemImage"), "metronome");
+  EXPECT_EQ(ui.the(byKind(Kind::HStack)).prop("spacing"), 16);
+  EXPECT_EQ(ui.count(byKind(Kind::Spacer)), 1u);
+  const Node& column = ui.the(byKind(Kind::VStack));
+  EXPECT_EQ(column.prop("padding"), (Value{{"top", 0.0}, {"leading", 16.0}, {"bottom", 0.0}, {"trailing", 16.0}}));
+  EXPECT_EQ(column.prop("frame")["maxWidth"], "infinity");
+  EXPECT_EQ(ui.the(byId("top_chart")).prop("bars")[0]["x"], "Scales");
+  EXPECT_EQ(ui.the(byId("top_chart")).prop("orientation"), "horizontal");
 }
 
 }  // namespace
