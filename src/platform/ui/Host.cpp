@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Log.h"
@@ -64,9 +63,10 @@ std::uint64_t entryIdentity(std::uint64_t stack, std::size_t index, const PathVa
 }
 
 std::string keyText(std::uint64_t identity) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(identity));
-  return buffer;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string key(16, '0');
+  for (int index = 15; index >= 0; --index, identity >>= 4) key[static_cast<std::size_t>(index)] = kDigits[identity & 15];
+  return key;
 }
 
 bool isPlaceholder(const Node& node) {
@@ -186,11 +186,11 @@ Host::Host(ComponentBody root) : root_(std::move(root)) {}
 
 Host::~Host() {
   afterJob_.cancel();
-  for (auto& entry : lifecycle_)
-    for (auto& task : entry.tasks) task->cancel();
+  // Running tasks are dropped, not cancelled: their bodies do not resume after the Host is gone.
 }
 
 void Host::start() {
+  assert(mainQueue().isCurrent() && "the Host lives on the main queue");
   assert(!isStarted_ && "Host started twice");
   isStarted_ = true;
   afterJob_ = mainQueue().observeAfterEachJob([this] { flush(); });
@@ -228,6 +228,7 @@ const Node* Host::findByKey(std::string_view key) const {
 }
 
 bool Host::dispatch(std::string_view key, Action action, const Value& value) {
+  assert(mainQueue().isCurrent() && "events reach the Host on the main queue");
   const Node* node = findByKey(key);
   if (!node) {
     log::console("ui: dropped event " + std::string(actionName(action)) + " for unknown key " + std::string(key));
@@ -275,11 +276,27 @@ void Host::flush() {
 
 void Host::publish() {
   ++version_;
-  if (renderers_.empty()) return;
-  const Value document = snapshot();
-  // Renderers may remove themselves while being called: iterate a copy.
-  auto renderers = renderers_;
-  for (auto& renderer : renderers) (*renderer)(document);
+  // Renderers may remove themselves while being called: iterate copies.
+  if (!renderers_.empty()) {
+    const Value document = snapshot();
+    auto renderers = renderers_;
+    for (auto& renderer : renderers) (*renderer)(document);
+  }
+  if (!textRenderers_.empty()) {
+    auto text = std::make_shared<const std::string>(snapshotText(tree_, version_));
+    auto renderers = textRenderers_;
+    for (auto& renderer : renderers) (*renderer)(version_, text);
+  }
+}
+
+Registration Host::addTextRenderer(TextRenderer renderer) {
+  auto shared = std::make_shared<TextRenderer>(std::move(renderer));
+  textRenderers_.push_back(shared);
+  if (isStarted_) (*shared)(version_, std::make_shared<const std::string>(snapshotText(tree_, version_)));
+  return Registration([this, weak = std::weak_ptr<TextRenderer>(shared)] {
+    auto live = weak.lock();
+    std::erase(textRenderers_, live);
+  });
 }
 
 detail::IdentityState& Host::stateFor(std::uint64_t identity) {
@@ -292,7 +309,9 @@ detail::IdentityState& Host::stateFor(std::uint64_t identity) {
 void Host::rebuild() {
   ++buildNumber_;
   ++buildCount_;
+  const std::size_t lastSize = byKey_.size();
   usedIdentities_.clear();
+  usedIdentities_.reserve(lastSize + lastSize / 4);
   retained_.clear();
   building_.clear();
   changesBuilding_.clear();
@@ -306,6 +325,7 @@ void Host::rebuild() {
     buildNode(root, kRootIdentity);
   }
   byKey_.clear();
+  byKey_.reserve(usedIdentities_.size());
   Node previous = std::move(tree_);
   tree_ = std::move(root);
   indexTree(tree_);

@@ -43,6 +43,9 @@ namespace tarn::ui {
 class Host {
  public:
   using Renderer = std::function<void(const Value& snapshot)>;
+  /// Gets the snapshot as compact JSON text, written straight from the tree (about half the
+  /// cost of building the Value and dumping it), shared so that server threads may keep it.
+  using TextRenderer = std::function<void(std::int64_t version, const std::shared_ptr<const std::string>& text)>;
 
   /// Takes the root view; nothing is built until start().
   explicit Host(ComponentBody root);
@@ -75,6 +78,8 @@ class Host {
 
   /// Calls `renderer` with each new snapshot (and once now, when started). Main thread.
   [[nodiscard]] Registration addRenderer(Renderer renderer);
+  /// The same for a renderer that wants the snapshot as text.
+  [[nodiscard]] Registration addTextRenderer(TextRenderer renderer);
 
   /// Runs the handler of `event`; false (and a logged line) when the event was dropped.
   bool dispatch(const Event& event);
@@ -160,6 +165,7 @@ class Host {
   bool isFlushing_ = false;
   bool needsRebuild_ = false;
   std::vector<std::shared_ptr<Renderer>> renderers_;
+  std::vector<std::shared_ptr<TextRenderer>> textRenderers_;
   Registration afterJob_;
 };
 

@@ -267,8 +267,13 @@ TEST_F(HostFixture, RenderersGetOneSnapshotPerJobThatChangedSomething) {
   Published<int> value{0};
   Host host([&](Scope&) { return Text(std::to_string(value.get())); });
   std::vector<Value> snapshots;
+  std::vector<Value> texts;
   host.start();
   auto registration = host.addRenderer([&](const Value& snapshot) { snapshots.push_back(snapshot); });
+  auto textRegistration = host.addTextRenderer([&](std::int64_t version, const std::shared_ptr<const std::string>& text) {
+    texts.push_back(Value::parse(*text));
+    EXPECT_EQ(texts.back()["version"], version);
+  });
   ASSERT_EQ(snapshots.size(), 1u);  // the current tree at once
   mainQueue().async([&] {
     value.set(1);
@@ -280,6 +285,7 @@ TEST_F(HostFixture, RenderersGetOneSnapshotPerJobThatChangedSomething) {
   EXPECT_EQ(snapshots[1]["root"]["text"], "2");
   EXPECT_EQ(snapshots[1]["version"].get<int>(), snapshots[0]["version"].get<int>() + 1);
   EXPECT_EQ(snapshots[1]["root"]["key"], snapshots[0]["root"]["key"]);
+  EXPECT_EQ(texts, snapshots) << "both forms carry the same documents";
 }
 
 TEST_F(HostFixture, AValueWithoutADestinationShowsNothingAndWarnsOnce) {
