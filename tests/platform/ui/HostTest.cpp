@@ -124,6 +124,31 @@ TEST_F(HostFixture, HiddenScreensKeepTheirModelsWhileCovered) {
   EXPECT_EQ(journal, (Journal{"list.init"}));
 }
 
+TEST_F(HostFixture, APushedScreenStaysWithItsModelWhileAnotherTabIsShown) {
+  Published<int> selected{0};
+  Host host([&](Scope&) {
+    Node practice = NavigationStack(NavigationLink(std::string("Scales"), Text("open")))
+                        .navigationDestination<std::string>([&](const std::string& name) {
+                          return Component("Practice", [&, name](Scope& scope) {
+                            scope.stateObject<Model>("model", [&] { return std::make_shared<Model>(journal, name); });
+                            return Text("practising " + name)
+                                .onAppear([&] { journal.push_back("practice.appear"); })
+                                .onDisappear([&] { journal.push_back("practice.disappear"); });
+                          });
+                        });
+    return TabView(binding(selected), {TabItem(0, "Practice", "metronome", "practice_tab", std::move(practice)),
+                                       TabItem(1, "History", "text.book.closed", "history_tab", Text("history"))});
+  });
+  TestDriver driver(host);
+  driver.tap(byText("open"));
+  driver.selectTab("history_tab");
+  driver.selectTab("practice_tab");
+  EXPECT_TRUE(driver.exists(byText("practising Scales")));
+  EXPECT_EQ(journal, (Journal{"Scales.init", "practice.appear", "practice.disappear", "practice.appear"}));
+  driver.goBack();
+  EXPECT_EQ(journal.back(), "Scales.queued");
+}
+
 TEST_F(HostFixture, StateFollowsExplicitIdentitiesWhenRowsMove) {
   Published<std::vector<std::string>> names{{"a", "b", "c"}};
   Host host([&](Scope&) {
