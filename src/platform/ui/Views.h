@@ -13,6 +13,7 @@
 
 #include "platform/ui/ChartSpec.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/TextRun.h"
 
 namespace tarn::ui {
 
@@ -69,23 +70,6 @@ Node Either(bool condition, const std::function<Node()>& whenTrue, const std::fu
 /// Verbatim text.
 Node Text(std::string text);
 
-/// One run of attributed text.
-struct TextRun {
-  std::string text;
-  std::optional<std::string> systemImage;  // an inline image instead of text
-  std::optional<std::string> link;         // the run is a link to this URL
-  bool bold = false;
-  bool italic = false;
-  bool code = false;
-
-  static TextRun plain(std::string text) { TextRun run; run.text = std::move(text); return run; }
-  static TextRun image(std::string systemName) { TextRun run; run.systemImage = std::move(systemName); return run; }
-  static TextRun linked(std::string text, std::string url) {
-    TextRun run = plain(std::move(text));
-    run.link = std::move(url);
-    return run;
-  }
-};
 /// Attributed text: runs of text, inline system images and links. The node's text is the runs'
 /// texts joined; a text with links accepts openLink (the Host hands the URL to its URL handler).
 Node Text(const std::vector<TextRun>& runs);
