@@ -17,6 +17,6 @@
 
 namespace tarn {
 
-std::optional<ui::Color> colorFromHex(std::string_view text);
+[[nodiscard]] std::optional<ui::Color> colorFromHex(std::string_view text);
 
 }  // namespace tarn

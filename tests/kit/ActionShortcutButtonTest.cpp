@@ -95,10 +95,10 @@ TEST_F(ButtonFixture, HoldingTheButtonDownRemovesFaceAndShadowAndFadesTheIcon) {
   EXPECT_EQ(face()[0]["shadow"]["radius"], 4);
   EXPECT_EQ(face()[1]["shadow"], nullptr);
 
-  ui.press(byId("minus button"), true);
+  ui.press(byId("minus button"), ui::Finger::Down);
   EXPECT_EQ(face(), nullptr);
   EXPECT_EQ(ui.the(byId("minus button")).children().front().prop("foreground"), "#5E81AC40");
-  ui.press(byId("minus button"), false);
+  ui.press(byId("minus button"), ui::Finger::Up);
   EXPECT_EQ(face().size(), 2u);
 }
 

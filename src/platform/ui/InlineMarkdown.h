@@ -18,7 +18,7 @@ namespace tarn::ui {
 struct InlineMarkdown {
   /// The runs of `markdown`, adjacent runs of equal style merged; none when the text is not
   /// valid UTF-8 (the one error this reading has).
-  static std::optional<std::vector<TextRun>> parse(std::string_view markdown);
+  [[nodiscard]] static std::optional<std::vector<TextRun>> parse(std::string_view markdown);
   /// A Text node of the parsed runs; an empty text when parsing fails.
   static Node text(std::string_view markdown);
 };

@@ -58,6 +58,7 @@ enum class SubmitLabel { Done, Return, Search, Go };
 enum class ListStyle { Automatic, Plain, Sidebar, InsetGrouped };
 enum class FullSwipe { Allowed, NotAllowed };
 enum class SymbolRenderingMode { Monochrome, Hierarchical, Palette, Multicolor };
+enum class ScrollIndicators { Shown, Hidden };
 
 namespace detail {
 

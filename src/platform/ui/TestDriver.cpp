@@ -107,9 +107,9 @@ void TestDriver::longPress(const Query& query) {
   send(acceptor(match, Action::LongPress, query), Action::LongPress, nullptr);
 }
 
-void TestDriver::press(const Query& query, bool isDown) {
+void TestDriver::press(const Query& query, Finger finger) {
   const Match match = theMatch(query);
-  send(acceptor(match, Action::Press, query), Action::Press, isDown);
+  send(acceptor(match, Action::Press, query), Action::Press, finger == Finger::Down);
 }
 
 void TestDriver::swipe(const Query& row, Swipe swipe) {

@@ -24,6 +24,7 @@
 namespace tarn::ui {
 
 enum class Swipe { Reveal, Full, Close };
+enum class Finger { Down, Up };
 
 class TestDriver {
  public:
@@ -49,7 +50,7 @@ class TestDriver {
   void tap(const Query& query);
   void longPress(const Query& query);
   /// Finger down (true) or up (false) on a button with a pressed style.
-  void press(const Query& query, bool isDown);
+  void press(const Query& query, Finger finger);
   void swipe(const Query& row, Swipe swipe);
   void deleteRow(const Query& row);
   void toggle(const Query& query);

@@ -16,9 +16,9 @@ Node Spacer(std::optional<double> minLength) {
   return node;
 }
 
-Node ScrollView(Node content, Axis axis, bool showsIndicators) {
+Node ScrollView(Node content, Axis axis, ScrollIndicators indicators) {
   Node node(Kind::ScrollView);
-  node.prop("axis", axis == Axis::Vertical ? "vertical" : "horizontal").prop("showsIndicators", showsIndicators);
+  node.prop("axis", axis == Axis::Vertical ? "vertical" : "horizontal").prop("showsIndicators", indicators == ScrollIndicators::Shown);
   node.child(std::move(content));
   return node;
 }

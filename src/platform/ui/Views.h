@@ -55,7 +55,7 @@ Node Group(Children&&... children) {
   return detail::container(Kind::Group, detail::collect(std::forward<Children>(children)...));
 }
 Node Spacer(std::optional<double> minLength = std::nullopt);
-Node ScrollView(Node content, Axis axis = Axis::Vertical, bool showsIndicators = true);
+Node ScrollView(Node content, Axis axis = Axis::Vertical, ScrollIndicators indicators = ScrollIndicators::Shown);
 /// A lazy vertical grid of `columns` equal flexible columns, each at least `minColumnWidth` wide.
 Node Grid(int columns, std::vector<Node> cells, double minColumnWidth = 10,
           std::optional<double> rowSpacing = std::nullopt);

@@ -53,7 +53,7 @@ TEST_F(DriverFixture, AButtonStyleSeesThePressedState) {
     });
   });
   EXPECT_EQ(ui.the(byId("minus")).prop("pressed"), false);
-  ui.press(byId("minus"), true);
+  ui.press(byId("minus"), ui::Finger::Down);
   EXPECT_EQ(ui.the(byId("minus")).prop("pressed"), true);
   EXPECT_EQ(ui.the(byId("minus")).children().front().prop("opacity"), 0.25);
   ui.tap(byId("minus"));
@@ -320,7 +320,7 @@ TEST_F(DriverFixture, LayoutContentAndChartNodesCarryTheirProps) {
                              Chart(spec).id("top_chart"))
                           .padding(Edges::Horizontal)
                           .frame(Frame::fullWidth()),
-                      Axis::Vertical, true);
+                      Axis::Vertical, ScrollIndicators::Shown);
   });
   EXPECT_EQ(ui.the(byKind(Kind::ScrollView)).prop("axis"), "vertical");
   EXPECT_EQ(ui.the(byKind(Kind::Image)).prop("variableValue"), 0.5);
