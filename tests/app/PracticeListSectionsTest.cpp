@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "app/PracticeListArchiveSection.h"
+#include "app/PracticeListDailyLogSection.h"
+#include "app/PracticeListExercisesSection.h"
+
+namespace tarn {
+namespace {
+
+using DailyLog = PracticeListDailyLogSection;
+using Items = PracticeListExercisesSection;
+using Archive = PracticeListArchiveSection;
+using SortOrder = PracticeListSortOrder;
+using testing::kDay;
+
+struct Sections : testing::ShellFixture {
+  std::vector<std::string> names(const std::vector<Items::Row>& rows) {
+    std::vector<std::string> result;
+    for (const auto& row : rows) result.push_back(row.name());
+    return result;
+  }
+  Items::Row row(const std::string& name, std::int64_t minutes = 0, std::optional<Date> last = std::nullopt) {
+    Items::Row result;
+    result.exercise = item(name);
+    result.recentTotalPracticeTime = minutes;
+    result.lastPracticedDate = last;
+    return result;
+  }
+};
+
+TEST_F(Sections, TodaysRowsMergeNeighbouringSessionsOfOneItemOnly) {
+  const Exercise a = item("A");
+  const Exercise b = item("B");
+  const auto stopwatch = PracticeSession::SessionType::stopwatch;
+  const std::vector<PracticeSession> sessions = {
+      session(a, 50, 2 * kDay),  // an earlier day: not today's
+      session(a, 300, 900, PracticeSession::SessionType::timer),
+      session(a, 120, 500, stopwatch),
+      session(b, 60, 400),
+      session(a, 30, 300),
+      session(a.renamed("A"), 40, 200),  // equal item (same name and id): merges
+      session(Exercise{"A", Uuid::random()}, 10, 100),  // same name, other id: a row of its own
+  };
+  const auto rows = DailyLog::todaysRows(sessions, loop.clock(), {});
+  ASSERT_EQ(rows.size(), 4U);
+  EXPECT_EQ(rows[0].session.seconds, 420);
+  EXPECT_EQ(rows[0].session.type, PracticeSession::SessionType::timer) << "the earlier session's type stays";
+  EXPECT_EQ(rows[0].session.date, now() - 420.0) << "a merged run ends now";
+  EXPECT_EQ(rows[1].name(), "B");
+  EXPECT_EQ(rows[2].session.seconds, 70);
+  EXPECT_EQ(rows[3].session.seconds, 10);
+  EXPECT_EQ(rows[0].formattedDuration(), "7:00");
+  EXPECT_EQ(rows[0].destination(), Destinations::FromPracticeList::practice(a, rows[0].session));
+}
+
+TEST_F(Sections, ImpossibleCombinationsStayTwoRows) {
+  // Stored data may hold negative lengths; their sum under 3 seconds is no session.
+  const Exercise a = item("A");
+  const auto rows = DailyLog::todaysRows({session(a, 5, 900), session(a, -4, 300)}, loop.clock(), {});
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[1].session.seconds, -4);
+}
+
+TEST_F(Sections, SearchIsCaseSensitiveInTheDailyLogOnly) {
+  const Exercise scalesToday = item("Scales");
+  const Exercise etude = item("Etude");
+  const auto today = DailyLog::todaysRows({session(scalesToday, 600), session(etude, 120)}, loop.clock(), {});
+
+  struct Case {
+    const char* search;
+    std::vector<std::string> dailyLog;
+    std::vector<std::string> items;
+    std::vector<std::string> archive;
+  };
+  const std::vector<Case> cases = {
+      {"", {"Scales", "Etude"}, {"Arpeggios", "Scales"}, {"Old scales", "Scales"}},
+      {"scales", {}, {"Scales"}, {"Old scales", "Scales"}},
+      {"Scales", {"Scales"}, {"Scales"}, {"Old scales", "Scales"}},
+      {"zzz", {}, {}, {}},
+  };
+  Items items;
+  items.dailyLogRows = today;
+  items.unfilteredRows = {row("Scales"), row("Arpeggios")};
+  items.unfilteredRows.push_back(Items::Row{scalesToday});  // practised today: only in the daily log
+  items.unfilteredRows.push_back(Items::Row{etude});
+  // An active item of the same name as the one practised today, but another id, stays listed.
+  Archive archive;
+  archive.items = {item("Scales"), item("Old scales")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    const auto section = DailyLog::make(today, c.search, now());
+    std::vector<std::string> logged;
+    if (section) {
+      for (const auto& logRow : section->rows) logged.push_back(logRow.name());
+    }
+    EXPECT_EQ(logged, c.dailyLog);
+    items.searchBarText = c.search;
+    EXPECT_EQ(names(items.rows()), c.items);
+    archive.searchBarText = c.search;
+    std::vector<std::string> archived;
+    for (const auto& archiveRow : archive.rows()) archived.push_back(archiveRow.name());
+    EXPECT_EQ(archived, c.archive);
+  }
+}
+
+TEST_F(Sections, TheDailyLogTitleTotalsTheShownRows) {
+  const auto today = DailyLog::todaysRows({session(item("Scales"), 3900), session(item("Etude"), 600)}, loop.clock(), {});
+  const auto all = DailyLog::make(today, "", now());
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->title.text, "Jan 02 2024 1h 15m");
+  EXPECT_EQ(all->title.image, Assets::Image::checkmark);
+  const auto searched = DailyLog::make(today, "Etude", now());
+  ASSERT_TRUE(searched);
+  EXPECT_EQ(searched->title.text, "Jan 02 2024 10m");
+  EXPECT_FALSE(DailyLog::make({}, "", now())) << "no session today, no section";
+}
+
+TEST_F(Sections, SortOrdersAreStableAndFallBackToTheNameOrder) {
+  const Date monday = now() - 3 * kDay;
+  struct Case {
+    const char* name;
+    SortOrder order;
+    std::vector<Items::Row> rows;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"numeric runs, capitals first", SortOrder::name,
+       {row("alpha"), row("Etude 10"), row("Zeta"), row("Etude 2")},
+       {"Etude 2", "Etude 10", "Zeta", "alpha"}},
+      {"more minutes first, ties by name", SortOrder::practiceTime,
+       {row("B", 20), row("C", 30), row("A", 20)},
+       {"C", "A", "B"}},
+      {"later first, never practised last by name, ties by name", SortOrder::practiceRecency,
+       {row("Never B"), row("Old", 0, monday - kDay), row("Never A"), row("Y", 0, monday), row("X", 0, monday)},
+       {"X", "Y", "Old", "Never A", "Never B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Items items;
+    items.sortOrder = c.order;
+    items.unfilteredRows = c.rows;
+    EXPECT_EQ(names(items.rows()), c.want);
+  }
+
+  // Equal rows by the order keep the items' order.
+  Items twins;
+  twins.sortOrder = SortOrder::practiceTime;
+  twins.unfilteredRows = {row("Same", 20), row("Same", 20)};
+  const auto first = twins.unfilteredRows[0].exercise.id;
+  EXPECT_EQ(twins.rows()[0].exercise.id, first);
+}
+
+TEST_F(Sections, RowsTakeTheirPracticeTimeFromTheWindowAndTheirLastDateFromAllEvents) {
+  build();
+  const Exercise scales = item("Scales");
+  singletons->history()->setEvents({event("Scales", 10, 1), event("Scales", 25, 8), event("Etude", 5, 0)});
+  struct Case {
+    TimeRange range;
+    std::int64_t minutes;
+    const char* text;
+  };
+  for (const Case& c : {Case{TimeRange::last7Days, 10, "10m"}, Case{TimeRange::last30Days, 35, "35m"},
+                        Case{TimeRange::allMonths, 35, "35m"}}) {
+    SCOPED_TRACE(rawValue(c.range));
+    const Items::Row result = Items::makeExerciseRow(scales, c.range, *singletons->history());
+    EXPECT_EQ(result.recentTotalPracticeTime, c.minutes);
+    EXPECT_EQ(result.formattedPracticeTime, c.text);
+    EXPECT_EQ(result.lastPracticedDate, now() - kDay);
+    EXPECT_EQ(result.formattedLastPracticedDate, "01/01/24");
+    EXPECT_EQ(result.subtitle(SortOrder::name), std::nullopt);
+    EXPECT_EQ(result.subtitle(SortOrder::practiceRecency), "01/01/24");
+    EXPECT_EQ(result.subtitle(SortOrder::practiceTime), c.text);
+  }
+  const Items::Row never = Items::makeExerciseRow(item("Never"), TimeRange::last7Days, *singletons->history());
+  EXPECT_EQ(never.lastPracticedDate, std::nullopt);
+  EXPECT_EQ(never.subtitle(SortOrder::practiceRecency), std::nullopt);
+  EXPECT_EQ(never.formattedPracticeTime, "0m");
+}
+
+TEST_F(Sections, ArchiveRowsAreNumberedAfterFilteringAndSorting) {
+  std::vector<Exercise> deleted;
+  Archive archive;
+  archive.items = {item("Zeta"), item("Etude 10"), item("Etude 2"), item("Bach")};
+  archive.onDelete = [&](const Exercise& exercise) { deleted.push_back(exercise); };
+  archive.searchBarText = "E";
+  const auto rows = archive.rows();
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0].name(), "Etude 2");
+  EXPECT_EQ(rows[2].name(), "Zeta");
+  EXPECT_EQ(rows[2].index, 2);
+  EXPECT_EQ(rows[1].destination(), Destinations::FromPracticeList::practice(rows[1].exercise));
+  EXPECT_EQ(rows[0].deleteButton().accessibilityLabel, "delete");
+  EXPECT_EQ(rows[0].unarchiveButton().image, Assets::Image::musicNoteList);
+  rows[0].deleteButton().action();
+  rows[0].unarchiveButton().action();  // no unarchive callback: nothing happens
+  ASSERT_EQ(deleted.size(), 1U);
+  EXPECT_EQ(deleted[0].name, "Etude 2");
+}
+
+}  // namespace
+}  // namespace tarn
