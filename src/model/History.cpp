@@ -114,7 +114,7 @@ void History::save() {
       logUnencodable(kKey, text.error());  // The stored list stays as it was.
       return;
     }
-    storedText_ = std::move(text).value();
+    storedText_ = withLeadingReserve(*text);
     storedTextMatches_ = true;
   }
   userDefaults_->setData(kKey, storedText_);

@@ -8,7 +8,9 @@
 // Saving: every assignment of the published events stores the whole list once the subscribers
 // have seen it. Recording an event is the common change and the history only grows, so the
 // store keeps the stored text of the list and splices the new event's text in front of it
-// instead of encoding every event again. An unreadable stored list reads as empty and is kept
+// instead of encoding every event again, into spaces reserved after the "[" so that the stored
+// value keeps its size and the SQLite store rewrites only the pages that changed (see
+// HistoryEventsText.h). An unreadable stored list reads as empty and is kept
 // aside under "history.events.unreadable" before the first save replaces it (see StoredJson.h).
 //
 // Queries: days and months are calendar days and months of the default time zone, "now" is the

@@ -81,6 +81,18 @@ JsonResult<std::string> encodeHistoryEvents(const std::vector<HistoryEvent>& eve
   return text;
 }
 
+std::string withLeadingReserve(std::string_view arrayText, std::size_t reserve) {
+  const std::size_t open = firstNonSpace(arrayText, 0);
+  assert(open < arrayText.size() && arrayText[open] == '[' && "not a stored array");
+  const std::size_t first = firstNonSpace(arrayText, open + 1);
+  std::string text;
+  text.reserve(1 + reserve + (arrayText.size() - first));
+  text += '[';
+  text.append(reserve, ' ');
+  text.append(arrayText.substr(first));
+  return text;
+}
+
 JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
                                             std::string_view storedArray) {
   JsonResult<std::string> element = writeJsonText(toJson(event));
@@ -89,16 +101,18 @@ JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
   assert(open < storedArray.size() && storedArray[open] == '[' && "not a stored array");
   const std::size_t first = firstNonSpace(storedArray, open + 1);
   const bool isEmpty = first < storedArray.size() && storedArray[first] == ']';
+  const std::size_t needed = element->size() + (isEmpty ? 0 : 1);
+  const std::size_t available = first - (open + 1);
+  // Take the event's room from the spaces when they suffice, so the rest keeps its place.
+  const std::size_t spaces = available >= needed ? available - needed : kStoredReserveBytes;
   std::string text;
-  text.reserve(storedArray.size() + element->size() + 2);
+  text.reserve(open + 1 + spaces + needed + (storedArray.size() - first));
+  text.append(storedArray.substr(0, open));
   text += '[';
+  text.append(spaces, ' ');
   text += *element;
-  if (isEmpty) {
-    text += ']';
-  } else {
-    text += ',';
-    text.append(storedArray.substr(first));
-  }
+  if (!isEmpty) text += ',';
+  text.append(storedArray.substr(first));
   return text;
 }
 

@@ -4,7 +4,13 @@
 // as it completes; encoding writes each event's text and joins them. Both give exactly what
 // decodeJsonText / encodeJsonText give for the whole list; prependHistoryEvent puts one event's
 // text in front of an already stored array, so recording a session does not encode every event
-// again. Bounded like every stored value: nesting deeper than JsonLimits::maxDepth, malformed
+// again.
+//
+// The stored array keeps a run of spaces after its "[" (kStoredReserveBytes when made), and a
+// new event takes its place from that run: the stored value then keeps its size and every byte
+// after the new event stays where it was, so the store rewrites a page or two instead of the
+// whole 9 MB value. Spaces are JSON white space: any reader gets the same list. When the run is
+// used up, a new one is made. Bounded like every stored value: nesting deeper than JsonLimits::maxDepth, malformed
 // text and bad UTF-8 are errors. Any thread; no state.
 #pragma once
 
@@ -26,7 +32,15 @@ namespace tarn {
 /// The stored text of `events`: "[" then each event's JSON text, joined by ",", then "]".
 [[nodiscard]] JsonResult<std::string> encodeHistoryEvents(const std::vector<HistoryEvent>& events);
 
-/// The stored text of `event` followed by the events of `storedArray`.
+/// Spaces kept after the "[" of the stored array for the events to come (about 500 events).
+inline constexpr std::size_t kStoredReserveBytes = 64 * 1024;
+
+/// `arrayText` (a JSON array) with a run of `reserve` spaces after its "[".
+std::string withLeadingReserve(std::string_view arrayText, std::size_t reserve = kStoredReserveBytes);
+
+/// The stored text of `event` followed by the events of `storedArray`, the event taking the
+/// place of spaces after the "[" when there are enough (then the text keeps its size), else
+/// with a new run of kStoredReserveBytes spaces before it.
 /// Requires: `storedArray` is a JSON array (as decodeHistoryEvents accepts).
 [[nodiscard]] JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
                                                           std::string_view storedArray);

@@ -56,14 +56,36 @@ TEST(HistoryEventsText, RejectsEverythingTheWholeListRejects) {
   EXPECT_EQ(decodeHistoryEvents("[1]").error().description(), "[0]: expected an object, found 1");
 }
 
-TEST(HistoryEventsText, PrependsOneEventToAStoredArray) {
-  const std::vector<HistoryEvent> events = sample();
-  const std::string rest = encodeJsonText(std::vector<HistoryEvent>(events.begin() + 1, events.end())).value();
-  EXPECT_EQ(prependHistoryEvent(events[0], rest).value(), encodeJsonText(events).value());
-  EXPECT_EQ(prependHistoryEvent(events[0], " [ \n] ").value(),
-            encodeJsonText(std::vector<HistoryEvent>{events[0]}).value());
-  EXPECT_EQ(decodeHistoryEvents(prependHistoryEvent(events[0], "[\n" + rest.substr(1)).value()).value(),
-            events);
+TEST(HistoryEventsText, PrependsIntoTheReservedSpacesKeepingTheRestInPlace) {
+  const std::vector<HistoryEvent>& events = sample();
+  const std::vector<HistoryEvent> rest(events.begin() + 1, events.end());
+  const std::string restText = encodeJsonText(rest).value();
+  const std::size_t eventBytes = encodeJsonText(events[0]).value().size();
+
+  // Room enough: same size, the old events at the same offsets.
+  const std::string reserved = withLeadingReserve(restText, eventBytes + 10);
+  const std::string spliced = prependHistoryEvent(events[0], reserved).value();
+  EXPECT_EQ(spliced.size(), reserved.size());
+  EXPECT_EQ(spliced.substr(spliced.size() - (restText.size() - 1)), restText.substr(1));
+  EXPECT_EQ(decodeHistoryEvents(spliced).value(), events);
+
+  // Exactly enough, too little, none, and an empty array.
+  for (const std::string& stored :
+       {withLeadingReserve(restText, eventBytes + 1), withLeadingReserve(restText, eventBytes),
+        restText, std::string("[\n" + restText.substr(1)), std::string(" [ \n] "),
+        withLeadingReserve("[]", eventBytes)}) {
+    SCOPED_TRACE(stored.substr(0, 40));
+    const std::string text = prependHistoryEvent(events[0], stored).value();
+    const std::vector<HistoryEvent> before = decodeHistoryEvents(stored).value();
+    std::vector<HistoryEvent> want = {events[0]};
+    want.insert(want.end(), before.begin(), before.end());
+    EXPECT_EQ(decodeHistoryEvents(text).value(), want);
+  }
+  EXPECT_EQ(prependHistoryEvent(events[0], withLeadingReserve(restText, eventBytes + 1))->size(),
+            withLeadingReserve(restText, eventBytes + 1).size());
+  EXPECT_GT(prependHistoryEvent(events[0], withLeadingReserve(restText, eventBytes))->size(),
+            restText.size() + kStoredReserveBytes - 1)
+      << "a run too short is replaced by a new one";
 }
 
 }  // namespace

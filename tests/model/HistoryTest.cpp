@@ -145,13 +145,17 @@ TEST_F(HistoryStore, EventsSurviveARelaunchNewestFirst) {
   EXPECT_EQ(history_->events()[0].practiceTime, 2);
 }
 
-TEST_F(HistoryStore, TheSplicedStoredTextIsTheFullEncoding) {
+TEST_F(HistoryStore, RecordingKeepsTheStoredValueInPlaceWhileItsReserveLasts) {
   practise(scales_, 60);
+  const std::size_t size = defaults().dataForKey(History::kKey)->size();
   relaunchStores();  // The stored text comes from the store now.
   practise(scales_, 180);
   practise(scales_, 30);
   practise(scales_, 30);
-  EXPECT_EQ(defaults().dataForKey(History::kKey), encodeHistoryEvents(history_->events()).value());
+  const std::string text = *defaults().dataForKey(History::kKey);
+  EXPECT_EQ(text.size(), size);
+  EXPECT_EQ(decodeHistoryEvents(text).value(), history_->events());
+  EXPECT_EQ(history_->events().size(), 3u);
 }
 
 TEST_F(HistoryStore, AStoredListWrittenWithSpacesIsExtendedCorrectly) {

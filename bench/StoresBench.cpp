@@ -1,0 +1,237 @@
+// Benchmarks of the stores with a decade of daily practice: 73,000 history events (about 9 MB of
+// JSON under "history.events") in a SQLite store on disk, with items, settings and notes beside
+// them. Measured: loading every store as start-up does, recording one session (its daily-log and
+// history saves included: each a durable SQLite transaction), each history query the statistics
+// screens ask, and the resident memory of the process holding that history.
+//
+// Goals: under 5 ms per query, under 50 ms to record a session, under 60 MB resident.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/DailyLog.h"
+#include "model/Exercises.h"
+#include "model/History.h"
+#include "model/Notes.h"
+#include "platform/defaults/UserDefaultsSqlite.h"
+#include "platform/foundation/Clock.h"
+
+namespace tarn {
+namespace {
+
+constexpr std::size_t kEventCount = 73000;
+constexpr int kDays = 3650;
+// "Now" of every benchmark: the evening of the last day of the decade (2024-01-01 20:00 UTC).
+constexpr Date kNow{725846400.0 + 20 * 3600};
+
+// Resident and peak memory of this process, in kB, from /proc/self/status.
+double statusKilobytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
+  }
+  return 0.0;
+}
+
+std::vector<Exercise> makeItems() {
+  const std::vector<std::string> names = {
+      "Scales", "Arpeggios", "Bach Prelude in C major", "Étude Op. 10 No. 3", "Sight reading",
+      "Long tones", "Chromatic scale in thirds", "Hanon No. 1", "Slow movement, bars 1-32",
+      "Untitled practice", "Intonation drills", "Sonata, first movement", "Vibrato", "Shifting",
+      "Double stops", "Bowing patterns", "Rhythm studies", "Improvisation over ii-V-I",
+      "Ear training", "Memorisation", "Repertoire run-through", "Tremolo", "Trills",
+      "Dynamics", "Posture"};
+  std::vector<Exercise> items;
+  for (const std::string& name : names) items.push_back(Exercise{name, Uuid::random()});
+  return items;
+}
+
+// Twenty events a day for ten years, newest first, as recording makes them.
+std::vector<HistoryEvent> makeEvents(const std::vector<Exercise>& items) {
+  std::mt19937_64 random(73000);
+  std::vector<HistoryEvent> events;
+  events.reserve(kEventCount);
+  const double today = kNow.secondsSinceReferenceDate - 20 * 3600;
+  for (std::size_t index = 0; index < kEventCount; ++index) {
+    const double day = today - static_cast<double>(index / 20) * 86400.0;
+    const double secondOfDay = 8 * 3600.0 + static_cast<double>((19 - index % 20) * 1800) +
+                               static_cast<double>(random() % 1000) / 8.0;
+    std::optional<std::int64_t> thumbsUp;
+    if (index % 10 == 0) thumbsUp = static_cast<std::int64_t>(random() % 20);
+    events.push_back(HistoryEvent{Date{day + secondOfDay}, items[random() % items.size()].name,
+                                  static_cast<std::int64_t>(1 + random() % 60), thumbsUp,
+                                  std::nullopt, Uuid::random()});
+  }
+  return events;
+}
+
+// The store file, written once for the whole program.
+class StoreFile {
+ public:
+  static StoreFile& shared() {
+    static StoreFile file;
+    return file;
+  }
+  const std::filesystem::path& path() const { return path_; }
+  const std::vector<Exercise>& items() const { return items_; }
+  std::shared_ptr<UserDefaults> open() const {
+    auto opened = UserDefaultsSqlite::openFile(path_);
+    if (!opened) return nullptr;
+    return std::shared_ptr<UserDefaults>(std::move(opened).value());
+  }
+
+ private:
+  StoreFile() {
+    // TARN_BENCH_DIR puts the store elsewhere (a tmpfs shows the cost without the disk's).
+    const char* base = std::getenv("TARN_BENCH_DIR");
+    const std::filesystem::path directory =
+        (base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+        "tarn-stores-bench";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    path_ = directory / "standard.sqlite3";
+    items_ = makeItems();
+    std::shared_ptr<UserDefaults> defaults = open();
+    VirtualClock clock(kNow);
+    defaults->setData(Exercises::kItemsKey, encodeJsonText(items_).value());
+    DailyLog dailyLog(defaults, clock);
+    History history(dailyLog, defaults, clock);
+    history.setEvents(makeEvents(items_));
+    Notes notes(defaults);
+    for (const Exercise& item : items_) {
+      for (int note = 0; note < 20; ++note) notes.addNote("Note " + std::to_string(note), item, kNow);
+    }
+  }
+
+  std::filesystem::path path_;
+  std::vector<Exercise> items_;
+};
+
+struct LoadedStores {
+  explicit LoadedStores(std::shared_ptr<UserDefaults> store)
+      : defaults(std::move(store)),
+        dailyLog(std::make_shared<DailyLog>(defaults, clock)),
+        exercises(defaults),
+        history(std::make_shared<History>(*dailyLog, defaults, clock)),
+        notes(defaults) {}
+
+  VirtualClock clock{kNow};
+  std::shared_ptr<UserDefaults> defaults;
+  std::shared_ptr<DailyLog> dailyLog;
+  Exercises exercises;
+  std::shared_ptr<History> history;
+  Notes notes;
+};
+
+LoadedStores& loaded() {
+  static LoadedStores stores(StoreFile::shared().open());
+  return stores;
+}
+
+// First, so that the figures are of a process that has held nothing else yet.
+void BM_ResidentMemoryHoldingTheHistory(benchmark::State& state) {
+  StoreFile::shared();  // writing the file is not part of the figure...
+  const double before = statusKilobytes("VmRSS");
+  for (auto _ : state) benchmark::DoNotOptimize(loaded().history->events().size());
+  state.counters["rss_before_MB"] = before / 1024.0;
+  state.counters["rss_holding_MB"] = statusKilobytes("VmRSS") / 1024.0;
+  state.counters["peak_MB"] = statusKilobytes("VmHWM") / 1024.0;
+  state.counters["events"] = static_cast<double>(loaded().history->events().size());
+  state.counters["stored_MB"] =
+      static_cast<double>(loaded().defaults->dataForKey(History::kKey)->size()) / 1e6;
+}
+BENCHMARK(BM_ResidentMemoryHoldingTheHistory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAllStores(benchmark::State& state) {
+  for (auto _ : state) {
+    LoadedStores stores(StoreFile::shared().open());
+    benchmark::DoNotOptimize(stores.history->events().data());
+  }
+}
+BENCHMARK(BM_LoadAllStores)->Unit(benchmark::kMillisecond);
+
+void BM_RecordSession(benchmark::State& state) {
+  LoadedStores& stores = loaded();
+  const Exercise& item = StoreFile::shared().items()[3];
+  for (auto _ : state) {
+    stores.clock.advance(300);
+    stores.history->recordSession(
+        *PracticeSession::create(stores.clock.now(), item, 300, PracticeSession::SessionType::timer));
+  }
+  state.counters["events"] = static_cast<double>(stores.history->events().size());
+}
+BENCHMARK(BM_RecordSession)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_DailyBuckets30(benchmark::State& state) {
+  History& history = *loaded().history;
+  for (auto _ : state) benchmark::DoNotOptimize(history.dailyBuckets(30));
+}
+BENCHMARK(BM_DailyBuckets30)->Unit(benchmark::kMillisecond);
+
+void BM_DailyBuckets30ForAnItem(benchmark::State& state) {
+  History& history = *loaded().history;
+  const Exercise item = StoreFile::shared().items()[3];
+  for (auto _ : state) benchmark::DoNotOptimize(history.dailyBuckets(30, item));
+}
+BENCHMARK(BM_DailyBuckets30ForAnItem)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyBucketsAll(benchmark::State& state) {
+  History& history = *loaded().history;
+  for (auto _ : state) benchmark::DoNotOptimize(history.monthlyBuckets(std::nullopt));
+}
+BENCHMARK(BM_MonthlyBucketsAll)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyBuckets12(benchmark::State& state) {
+  History& history = *loaded().history;
+  for (auto _ : state) benchmark::DoNotOptimize(history.monthlyBuckets(12));
+}
+BENCHMARK(BM_MonthlyBuckets12)->Unit(benchmark::kMillisecond);
+
+void BM_PracticeDayCounts(benchmark::State& state) {
+  History& history = *loaded().history;
+  for (auto _ : state) benchmark::DoNotOptimize(history.practiceDayCounts());
+}
+BENCHMARK(BM_PracticeDayCounts)->Unit(benchmark::kMillisecond);
+
+void BM_PracticeDayCountsForAnItem(benchmark::State& state) {
+  History& history = *loaded().history;
+  const Exercise item = StoreFile::shared().items()[3];
+  for (auto _ : state) benchmark::DoNotOptimize(history.practiceDayCounts(item));
+}
+BENCHMARK(BM_PracticeDayCountsForAnItem)->Unit(benchmark::kMillisecond);
+
+void BM_GroupedByExerciseRunsOfEverything(benchmark::State& state) {
+  History& history = *loaded().history;
+  for (auto _ : state) benchmark::DoNotOptimize(History::groupedByExerciseRuns(history.events()));
+}
+BENCHMARK(BM_GroupedByExerciseRunsOfEverything)->Unit(benchmark::kMillisecond);
+
+// For comparison: the durable SQLite write of the stored history alone, which recording does
+// once per event.
+void BM_StoreTheHistoryValueAlone(benchmark::State& state) {
+  LoadedStores& stores = loaded();
+  const std::string text = *stores.defaults->dataForKey(History::kKey);
+  for (auto _ : state) stores.defaults->setData("bench.copy", text);
+  stores.defaults->removeObject("bench.copy");
+}
+BENCHMARK(BM_StoreTheHistoryValueAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TopItemsOfAllMonths(benchmark::State& state) {
+  History& history = *loaded().history;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(History::groupedByExerciseRuns(history.eventsInLastMonths(History::kAllMonths)));
+  }
+}
+BENCHMARK(BM_TopItemsOfAllMonths)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tarn
+
+BENCHMARK_MAIN();
