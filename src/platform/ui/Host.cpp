@@ -255,6 +255,11 @@ bool Host::dispatch(const Event& event) { return dispatch(event.key, event.actio
 void Host::flush() {
   if (!isStarted_ || isFlushing_) return;
   isFlushing_ = true;
+  // A body or hook that throws leaves through here; the next job's flush must still run.
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{isFlushing_};
   bool rebuilt = false;
   int passes = 0;
   while (needsRebuild_ || ChangeTracker::generation() != seenGeneration_) {
@@ -475,7 +480,7 @@ void Host::buildStack(Node& node, std::uint64_t identity) {
   const auto destinations = spec.destinations;
   auto& children = node.mutableChildren();
   assert(!children.empty() && "a navigation stack needs a root view");
-  Node root = std::move(children.front());
+  Node root = children.empty() ? Node(Kind::Group) : std::move(children.front());
   children.clear();
 
   const std::uint64_t rootIdentity = childIdentity(identity, 0, root);

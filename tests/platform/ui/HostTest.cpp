@@ -375,6 +375,20 @@ TEST_F(HostFixture, AChangeOfColourSchemeRebuildsWithTheOtherSideOfEachColour) {
   EXPECT_EQ(driver.the(byKind(Kind::Text)).textValue(), "dark");
 }
 
+TEST_F(HostFixture, ABodyThatThrowsFailsItsJobAndTheNextChangeRebuildsAgain) {
+  Published<int> value{0};
+  Host host([&](Scope&) {
+    if (value.get() == 1) throw std::runtime_error("bad body");
+    return Text(std::to_string(value.get()));
+  });
+  TestDriver driver(host);
+  value.set(1);
+  EXPECT_THROW(driver.drain(), std::runtime_error);
+  value.set(2);
+  driver.drain();
+  EXPECT_EQ(driver.the(byKind(Kind::Text)).textValue(), "2");
+}
+
 TEST_F(HostFixture, EnvironmentObjectsReachEveryComponent) {
   auto shared = std::make_shared<std::string>("coordinator");
   Host host([&](Scope&) {
