@@ -368,41 +368,55 @@ std::vector<MonthOfEvents> History::monthlyBuckets(std::optional<std::int64_t> m
 std::vector<ExerciseRun> History::groupedByExerciseRuns(const List& events) {
   // A stable sort by name followed by folding equal names gives one run per name, in name
   // order, each holding its events in input order, named like its first event. The same result
-  // is had by collecting each name's events in one pass and sorting the few names.
+  // is had by finding each event's name once, sorting the few names, and copying every event
+  // straight into its run.
   struct Group {
     std::string canonical;
-    ExerciseRun run;
+    std::string name;
+    std::size_t size = 0;
   };
   std::vector<Group> groups;
-  std::unordered_map<std::string_view, std::size_t> bySpelling;
-  std::unordered_map<std::string, std::size_t> byCanonical;
+  std::vector<std::uint32_t> groupOf(events.size());
+  std::unordered_map<std::string_view, std::uint32_t> bySpelling;
+  std::unordered_map<std::string, std::uint32_t> byCanonical;
   std::string_view lastSpelling;
-  std::size_t lastGroup = 0;
-  bool hasLast = false;
-  for (const HistoryEvent& event : events) {
-    const std::string_view spelling = event.exerciseName;
-    if (!hasLast || spelling != lastSpelling) {
+  std::uint32_t lastGroup = 0;
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    const std::string_view spelling = events[index].exerciseName;
+    if (index == 0 || spelling != lastSpelling) {
       auto known = bySpelling.find(spelling);
       if (known != bySpelling.end()) {
         lastGroup = known->second;
       } else {
         std::string canonical = text::nfc(spelling);
-        auto [entry, isNew] = byCanonical.try_emplace(canonical, groups.size());
-        if (isNew) groups.push_back(Group{std::move(canonical), ExerciseRun{event.exerciseName, {}}});
+        auto [entry, isNew] =
+            byCanonical.try_emplace(canonical, static_cast<std::uint32_t>(groups.size()));
+        if (isNew) groups.push_back(Group{std::move(canonical), std::string(spelling), 0});
         lastGroup = entry->second;
         bySpelling.emplace(spelling, lastGroup);
       }
       lastSpelling = spelling;
-      hasLast = true;
     }
-    groups[lastGroup].run.events.push_back(event);
+    groupOf[index] = lastGroup;
+    ++groups[lastGroup].size;
   }
   // UTF-8 byte order is code point order, so the canonical forms sort by plain comparison.
-  std::sort(groups.begin(), groups.end(),
-            [](const Group& a, const Group& b) { return a.canonical < b.canonical; });
-  std::vector<ExerciseRun> runs;
-  runs.reserve(groups.size());
-  for (Group& group : groups) runs.push_back(std::move(group.run));
+  std::vector<std::uint32_t> order(groups.size());
+  for (std::uint32_t group = 0; group < order.size(); ++group) order[group] = group;
+  std::sort(order.begin(), order.end(), [&groups](std::uint32_t a, std::uint32_t b) {
+    return groups[a].canonical < groups[b].canonical;
+  });
+  std::vector<ExerciseRun> runs(groups.size());
+  std::vector<std::uint32_t> runOf(groups.size());
+  for (std::uint32_t position = 0; position < order.size(); ++position) {
+    Group& group = groups[order[position]];
+    runOf[order[position]] = position;
+    runs[position].exerciseName = std::move(group.name);
+    runs[position].events.reserve(group.size);
+  }
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    runs[runOf[groupOf[index]]].events.push_back(events[index]);
+  }
   return runs;
 }
 

@@ -15,7 +15,7 @@ bool NameMatcher::matches(std::string_view candidate) {
   if (candidate == name_) return true;
   // ASCII text is its own canonical form: different bytes are different names.
   if (isAscii_ && isAscii(candidate)) return false;
-  auto known = answers_.find(std::string(candidate));
+  auto known = answers_.find(candidate);
   if (known != answers_.end()) return known->second;
   const bool same = text::canonicallyEqual(candidate, name_);
   answers_.emplace(std::string(candidate), same);

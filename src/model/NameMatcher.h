@@ -5,6 +5,8 @@
 // decided without normalising. Used within one query, on one thread.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +25,11 @@ class NameMatcher {
  private:
   std::string name_;
   bool isAscii_;
-  std::unordered_map<std::string, bool> answers_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, bool, Hash, std::equal_to<>> answers_;
 };
 
 }  // namespace tarn

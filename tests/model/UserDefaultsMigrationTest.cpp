@@ -117,5 +117,51 @@ TEST(UserDefaultsMigration, ListEdgeCases) {
   EXPECT_FALSE(defaults.contains("done2"));
 }
 
+// A store that writes down the order of its writes and removals.
+class RecordingDefaults final : public UserDefaults {
+ public:
+  std::vector<std::string> operations;
+
+ protected:
+  std::optional<DefaultsValue> readValue(std::string_view key) const override {
+    auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+  }
+  bool hasValue(std::string_view key) const override { return values_.find(key) != values_.end(); }
+  Dictionary readAll() const override { return values_; }
+  std::vector<std::string> readKeys() const override {
+    std::vector<std::string> keys;
+    for (const auto& entry : values_) keys.push_back(entry.first);
+    return keys;
+  }
+  void writeValue(std::string_view key, const DefaultsValue& value) override {
+    operations.push_back("set " + std::string(key));
+    values_.insert_or_assign(std::string(key), value);
+  }
+  void erase(std::string_view key) override {
+    if (auto found = values_.find(key); found != values_.end()) {
+      operations.push_back("remove " + std::string(key));
+      values_.erase(found);
+    }
+  }
+
+ private:
+  Dictionary values_;
+};
+
+TEST(UserDefaultsMigration, TheNewValueIsStoredBeforeTheOldKeyIsRemoved) {
+  RecordingDefaults defaults;
+  defaults.setData("oldList", "[1]");
+  defaults.setArray("oldArray", {std::string("1")});
+  defaults.operations.clear();
+  migrateList<std::int64_t, std::int64_t>(defaults, "oldList", "newList", "doneList",
+                                          [](std::int64_t value) { return Numbers{value}; });
+  migrateDataArray<std::int64_t, std::int64_t>(defaults, "oldArray", "newArray", "doneArray", doubled);
+  EXPECT_EQ(defaults.operations,
+            (std::vector<std::string>{"set newList", "remove oldList", "set doneList", "set newArray",
+                                      "remove oldArray", "set doneArray"}));
+}
+
 }  // namespace
 }  // namespace tarn
