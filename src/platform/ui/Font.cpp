@@ -41,6 +41,7 @@ const char* designName(Font::Design design) {
 
 Value Font::toValue() const {
   Value out = Value::object();
+  out.get_ref<Value::object_t&>().reserve(5);
   out["style"] = styleName(style);
   out["size"] = size ? Value(*size) : Value(nullptr);
   out["weight"] = weight ? Value(weightName(*weight)) : Value(nullptr);

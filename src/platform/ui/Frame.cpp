@@ -29,6 +29,7 @@ void put(Value& out, const char* name, const std::optional<double>& length) {
 
 Value Frame::toValue() const {
   Value out = Value::object();
+  out.get_ref<Value::object_t&>().reserve(3);
   put(out, "width", width);
   put(out, "height", height);
   put(out, "minWidth", minWidth);

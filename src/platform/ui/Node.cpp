@@ -94,6 +94,11 @@ Node& Node::text(std::string text) & {
 }
 
 Node& Node::prop(std::string_view name, Value value) & {
+  if (!props_.is_object()) {
+    props_ = Value::object();
+    // Most nodes carry a few props: one allocation instead of growing one by one.
+    props_.get_ref<Value::object_t&>().reserve(4);
+  }
   props_[std::string(name)] = std::move(value);
   return *this;
 }
