@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -35,6 +36,63 @@ class ItemSelection {
 
  private:
   std::optional<NameMatcher> matcher_;
+};
+
+// The group of each distinct spelling of a name, for grouping many events by name: an open
+// addressing table hashed on the length and the first and last eight bytes, which for the few
+// names of a history costs far less per event than a general hash map.
+class SpellingTable {
+ public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+  std::uint32_t find(std::string_view spelling) const {
+    if (slots_.empty()) return kNone;
+    for (std::size_t slot = hash(spelling) & mask();; slot = (slot + 1) & mask()) {
+      const Slot& entry = slots_[slot];
+      if (entry.group == kNone) return kNone;
+      if (entry.spelling == spelling) return entry.group;
+    }
+  }
+  /// Requires: `spelling` is not in the table and outlives it.
+  void insert(std::string_view spelling, std::uint32_t group) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    place(spelling, group);
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    std::string_view spelling;
+    std::uint32_t group = kNone;
+  };
+
+  static std::size_t hash(std::string_view text) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, text.data(), std::min<std::size_t>(text.size(), 8));
+    if (text.size() > 8) {
+      std::memcpy(&tail, text.data() + text.size() - std::min<std::size_t>(text.size() - 8, 8),
+                  std::min<std::size_t>(text.size() - 8, 8));
+    }
+    std::uint64_t value = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ text.size();
+    return static_cast<std::size_t>(value ^ (value >> 29));
+  }
+  std::size_t mask() const { return slots_.size() - 1; }
+  void place(std::string_view spelling, std::uint32_t group) {
+    std::size_t slot = hash(spelling) & mask();
+    while (slots_[slot].group != kNone) slot = (slot + 1) & mask();
+    slots_[slot] = Slot{spelling, group};
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    for (const Slot& entry : old) {
+      if (entry.group != kNone) place(entry.spelling, entry.group);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 void assertMainThread() {
@@ -366,6 +424,15 @@ std::vector<MonthOfEvents> History::monthlyBuckets(std::optional<std::int64_t> m
 }
 
 std::vector<ExerciseRun> History::groupedByExerciseRuns(const List& events) {
+  return groupRuns(events, [&events](std::size_t index) { return events[index]; });
+}
+
+std::vector<ExerciseRun> History::groupedByExerciseRuns(List&& events) {
+  return groupRuns(events, [&events](std::size_t index) { return std::move(events[index]); });
+}
+
+template <class Take>
+std::vector<ExerciseRun> History::groupRuns(const List& events, Take take) {
   // A stable sort by name followed by folding equal names gives one run per name, in name
   // order, each holding its events in input order, named like its first event. The same result
   // is had by finding each event's name once, sorting the few names, and copying every event
@@ -377,23 +444,22 @@ std::vector<ExerciseRun> History::groupedByExerciseRuns(const List& events) {
   };
   std::vector<Group> groups;
   std::vector<std::uint32_t> groupOf(events.size());
-  std::unordered_map<std::string_view, std::uint32_t> bySpelling;
+  SpellingTable bySpelling;
   std::unordered_map<std::string, std::uint32_t> byCanonical;
   std::string_view lastSpelling;
   std::uint32_t lastGroup = 0;
   for (std::size_t index = 0; index < events.size(); ++index) {
     const std::string_view spelling = events[index].exerciseName;
     if (index == 0 || spelling != lastSpelling) {
-      auto known = bySpelling.find(spelling);
-      if (known != bySpelling.end()) {
-        lastGroup = known->second;
+      if (const std::uint32_t known = bySpelling.find(spelling); known != SpellingTable::kNone) {
+        lastGroup = known;
       } else {
         std::string canonical = text::nfc(spelling);
         auto [entry, isNew] =
             byCanonical.try_emplace(canonical, static_cast<std::uint32_t>(groups.size()));
         if (isNew) groups.push_back(Group{std::move(canonical), std::string(spelling), 0});
         lastGroup = entry->second;
-        bySpelling.emplace(spelling, lastGroup);
+        bySpelling.insert(spelling, lastGroup);
       }
       lastSpelling = spelling;
     }
@@ -415,7 +481,8 @@ std::vector<ExerciseRun> History::groupedByExerciseRuns(const List& events) {
     runs[position].events.reserve(group.size);
   }
   for (std::size_t index = 0; index < events.size(); ++index) {
-    runs[runOf[groupOf[index]]].events.push_back(events[index]);
+    // Every name was read above; `take` may move the event out now.
+    runs[runOf[groupOf[index]]].events.push_back(take(index));
   }
   return runs;
 }

@@ -134,6 +134,8 @@ class History final : public ObservableObject,
   /// canonical form (so "B" before "a"); within a run the input order is kept. An empty input
   /// gives no runs.
   static std::vector<ExerciseRun> groupedByExerciseRuns(const List& events);
+  /// The same, moving the events of a list that is not needed afterwards (a query's result).
+  static std::vector<ExerciseRun> groupedByExerciseRuns(List&& events);
 
   /// Takes the dump's history (DataReplacing).
   void replaceData(const DataDump& dump) override;
@@ -143,6 +145,8 @@ class History final : public ObservableObject,
   void insertAtFront(HistoryEvent event);
   void save();
   void reconcileToday(const Exercise& item);
+  template <class Take>
+  static std::vector<ExerciseRun> groupRuns(const List& events, Take take);
   void applyRename(std::uint64_t generation, std::string oldName, std::string newName,
                    List renamed, std::function<void()> completion);
 
