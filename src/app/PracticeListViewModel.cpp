@@ -74,14 +74,27 @@ void PracticeListViewModel::subscribe() {
   dailyLog()->practiceSessionsPublisher().assign(unfilteredRecentPracticeSessions_).store(cancellables_);
 
   combineLatest(exercises()->itemsPublisher(), history()->eventsPublisher(), sortOrderTimeRange_.publisher())
-      .map([weak = weak_from_this()](const std::tuple<Exercises::List, History::List, TimeRange>& input) {
+      .sink([weak = weak_from_this()](const std::tuple<Exercises::List, History::List, TimeRange>& input) {
         auto self = weak.lock();
-        if (!self) return std::vector<ExercisesSection::Row>{};
-        // The queries read the store's current events; the delivered list is only the trigger.
-        return ExercisesSection::makeExerciseRows(std::get<0>(input), std::get<2>(input), *self->history());
+        if (!self) return;
+        const auto& [items, events, range] = input;
+        // The rows come from the history queries, which read the store's events. While the
+        // store announces new events it still holds the old ones, so rows built now would lag
+        // one change behind: build them once the change has landed, on the next turn.
+        if (!(events == self->history()->events())) {
+          mainQueue().async([weak] {
+            if (auto model = weak.lock()) model->rebuildExerciseRows();
+          });
+          return;
+        }
+        self->unfilteredExerciseRows_.set(ExercisesSection::makeExerciseRows(items, range, *self->history()));
       })
-      .assign(unfilteredExerciseRows_)
       .store(cancellables_);
+}
+
+void PracticeListViewModel::rebuildExerciseRows() {
+  unfilteredExerciseRows_.set(
+      ExercisesSection::makeExerciseRows(exercises()->items(), sortOrderTimeRange(), *history()));
 }
 
 // ---- Sections ----

@@ -154,6 +154,7 @@ class PracticeListViewModel final : public ObservableObject,
  private:
   PracticeListViewModel(const Singletons& singletons, Options options);
   void subscribe();
+  void rebuildExerciseRows();
   void alertPresentationDidChange(bool isPresented);
   std::vector<DailyLogSection::Row> todaysRows() const;
   template <class F>
