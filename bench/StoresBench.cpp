@@ -7,6 +7,7 @@
 // Goals: under 5 ms per query, under 50 ms to record a session, under 60 MB resident.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,15 +136,24 @@ LoadedStores& loaded() {
   return stores;
 }
 
-// First, so that the figures are of a process that has held nothing else yet.
+// The resident memory of a process that only loads the stores from the file and holds them:
+// this program run again with --hold-history (see main), which prints its figures.
 void BM_ResidentMemoryHoldingTheHistory(benchmark::State& state) {
-  StoreFile::shared();  // writing the file is not part of the figure...
-  const double before = statusKilobytes("VmRSS");
-  for (auto _ : state) benchmark::DoNotOptimize(loaded().history->events().size());
-  state.counters["rss_before_MB"] = before / 1024.0;
-  state.counters["rss_holding_MB"] = statusKilobytes("VmRSS") / 1024.0;
-  state.counters["peak_MB"] = statusKilobytes("VmHWM") / 1024.0;
-  state.counters["events"] = static_cast<double>(loaded().history->events().size());
+  const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                              "' --hold-history '" + StoreFile::shared().path().string() + "'";
+  double holding = 0.0;
+  double peak = 0.0;
+  double events = 0.0;
+  for (auto _ : state) {
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr || std::fscanf(child, "%lf %lf %lf", &holding, &peak, &events) != 3) {
+      state.SkipWithError("the measuring process gave no figures");
+    }
+    if (child != nullptr) pclose(child);
+  }
+  state.counters["rss_holding_MB"] = holding / 1024.0;
+  state.counters["peak_MB"] = peak / 1024.0;
+  state.counters["events"] = events;
   state.counters["stored_MB"] =
       static_cast<double>(loaded().defaults->dataForKey(History::kKey)->size()) / 1e6;
 }
@@ -234,4 +244,18 @@ BENCHMARK(BM_TopItemsOfAllMonths)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tarn
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--hold-history") {
+    auto opened = tarn::UserDefaultsSqlite::openFile(argv[2]);
+    if (!opened) return 1;
+    tarn::LoadedStores stores(std::shared_ptr<tarn::UserDefaults>(std::move(opened).value()));
+    std::printf("%f %f %zu\n", tarn::statusKilobytes("VmRSS"), tarn::statusKilobytes("VmHWM"),
+                stores.history->events().size());
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
