@@ -7,7 +7,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "practice/PracticeToolsGrid.h"
 #include "practice/PracticeViewModel.h"
-#include "practice/SheetButtons.h"
+#include "practice/PracticeViewModelSheetButtons.h"
 
 namespace tarn {
 

@@ -1,20 +1,32 @@
 #include "practice/SheetButtons.h"
 
-#include "model/DateFormats.h"
-#include "platform/foundation/SaturatingArithmetic.h"
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/Assets.h"
+#include "platform/ui/Views.h"
+#include "practice/PracticeScreenStyle.h"
 
 namespace tarn {
 
-std::string PracticeViewModel::SheetButtons::historyText() const {
-  std::int64_t seconds = 0;
-  for (const auto& session : recentPracticeSessions) seconds = saturatingAdd(seconds, session.seconds);
-  return positionalTimeString(static_cast<double>(seconds)) + " today";
-}
-
-std::vector<PracticeViewModel::SheetButtons::Button> PracticeViewModel::SheetButtons::buttons() const {
-  return {Button{"show exercise notes", {Assets::Image::note, "Notes"}, onNotesTapped},
-          Button{"show exercise history", {Assets::Image::graph, historyText()}, onHistoryTapped},
-          Button{"show exercise settings", {Assets::Image::settings, "Settings"}, onSettingsTapped}};
+ui::Node SheetButtons::body() const {
+  const PracticeScreenStyle& style = PracticeScreenStyle::shared();
+  ui::Frame leading;
+  leading.alignment = ui::Alignment::Leading;
+  std::vector<ui::Node> buttons;
+  for (const auto& button : viewModel.buttons()) {
+    ui::Node title = ui::Text({ui::TextRun::image(std::string(Assets::systemName(button.title.image))),
+                               ui::TextRun::plain(" " + button.title.text)});
+    buttons.push_back(ui::Button(button.onTap, std::move(title))
+                          .label(button.accessibilityLabel)
+                          .font(style.buttonFont)
+                          .foreground(style.buttonTextColor)
+                          .frame(leading)
+                          .padding(ui::Edges::Horizontal)
+                          .identity(button.accessibilityLabel));
+  }
+  return ui::HStack(std::move(buttons)).alignment(ui::Alignment::Top).spacing(0);
 }
 
 }  // namespace tarn

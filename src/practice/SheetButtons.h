@@ -1,39 +1,18 @@
-// PracticeViewModel::SheetButtons: the row of buttons under the practice screen's tools that
-// opens the item's notes, history and settings sheets; the history button reads today's
-// practice time of the item ("12:30 today"). Built by the practice screen model at every read;
-// the actions hold it weakly. Main thread (the actions).
+// SheetButtons: the row of text buttons at the bottom of the practice screen, "Notes", today's
+// practice time ("12:30 today") and "Settings", each with its icon, opening the item's notes,
+// history and settings sheets through the model's actions. Draws PracticeViewModel's
+// SheetButtons value. Private to the practice screen's views. Main thread.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "kit/Assets.h"
-#include "model/PracticeSession.h"
-#include "practice/PracticeViewModel.h"
+#include "platform/ui/Node.h"
+#include "practice/PracticeViewModelSheetButtons.h"
 
 namespace tarn {
 
-struct PracticeViewModel::SheetButtons {
-  struct Button {
-    struct Title {
-      Assets::Image image = Assets::Image::note;
-      std::string text;
-    };
-    std::string accessibilityLabel;
-    Title title;
-    std::function<void()> onTap;
-  };
+struct SheetButtons {
+  PracticeViewModel::SheetButtons viewModel;
 
-  std::function<void()> onHistoryTapped;
-  std::function<void()> onNotesTapped;
-  std::function<void()> onSettingsTapped;
-  std::vector<PracticeSession> recentPracticeSessions;
-
-  /// "show exercise notes", "show exercise history" and "show exercise settings", in order.
-  std::vector<Button> buttons() const;
-  /// The clock text of today's seconds followed by " today".
-  std::string historyText() const;
+  ui::Node body() const;
 };
 
 }  // namespace tarn

@@ -8,7 +8,7 @@
 #include "model/LaunchEnvironment.h"
 #include "practice/PracticeFixture.h"
 #include "practice/PracticeToolsGrid.h"
-#include "practice/SheetButtons.h"
+#include "practice/PracticeViewModelSheetButtons.h"
 #include "practice/PracticeViewModel.h"
 
 namespace tarn {

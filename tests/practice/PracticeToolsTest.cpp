@@ -9,7 +9,7 @@
 #include "practice/PracticeFixture.h"
 #include "practice/PracticeToolsGrid.h"
 #include "practice/PracticeViewModel.h"
-#include "practice/SheetButtons.h"
+#include "practice/PracticeViewModelSheetButtons.h"
 
 namespace tarn {
 namespace {
