@@ -105,7 +105,7 @@ test("refuses requests that break the safety rules and changes nothing", async (
       assert.equal(response.status, status, `${name}: got ${response.status} ${response.body}`);
       assert.equal(response.body.includes(server.token), false, `${name}: the answer holds the token`);
       assert.equal("set-cookie" in response.headers, false, `${name}: the answer sets a cookie`);
-      if (status === 400) assert.match(JSON.parse(response.body).error, /^malformed event: /);
+      if (status === 400) assert.match(JSON.parse(response.body).error, /^malformed event: /, name);
     }
     const after = await request(server.port, { path: "/api/tree", headers: { Host: host, Cookie: cookie } });
     assert.equal(after.headers["x-tarn-version"], version, "a refused request changed the tree");

@@ -1,5 +1,7 @@
 #include "platform/web/HostBridge.h"
 
+#include "platform/web/SnapshotPatch.h"
+
 #include <cassert>
 #include <optional>
 #include <string>
@@ -63,7 +65,17 @@ void HostBridge::publishTo(SnapshotHub& hub) {
     const auto version = static_cast<std::uint64_t>(snapshot.value("version", std::int64_t{0}));
     // The hub only takes newer versions; a repeat of the one it has changes nothing for the page.
     if (version <= hub.latest().version) return;
-    hub.publish({version, std::make_shared<const std::string>(snapshot.dump())});
+    Snapshot next;
+    next.version = version;
+    next.document = std::make_shared<const ui::Value>(snapshot);
+    if (previous_) {
+      if (std::optional<ui::Value> patch = SnapshotPatch::between(*previous_, snapshot)) {
+        next.patch = std::make_shared<const std::string>(patch->dump());
+        next.base = previous_->value("version", std::uint64_t{0});
+      }
+    }
+    previous_ = next.document;
+    hub.publish(std::move(next));
     publishedVersion_.store(version);
   });
 }

@@ -1,5 +1,6 @@
 // HostBridge: joins the program's ui::Host to the page server. It hands every snapshot the Host
-// publishes to the server's SnapshotHub (on the main queue, as the Host publishes), and it is
+// publishes to the server's SnapshotHub (on the main queue, as the Host publishes), with its
+// patch against the one before (SnapshotPatch), and it is
 // the server's EventSink: an event is checked for its shape on the server thread, posted to the
 // main queue to be dispatched there, and answered with the version of the tree once the main
 // queue has drained (the event's job, the rebuild after it and whatever work that made due).
@@ -47,6 +48,7 @@ class HostBridge final : public EventSink {
   MainQueue& queue_;
   DrainWaiter waitUntilDrained_;
   std::atomic<std::uint64_t> publishedVersion_{0};
+  std::shared_ptr<const ui::Value> previous_;  // the last published snapshot, for the next patch; main queue
   Registration renderer_;
 };
 

@@ -28,32 +28,39 @@ constexpr const char* kLoopback = "127.0.0.1";
 constexpr std::size_t kPoolThreads = 16;
 constexpr std::time_t kKeepAliveSeconds = 2;  // short, so stopping never waits long for idle connections
 
+constexpr std::string_view kTooLong = "the request body is longer than 64 KiB";
+
 void refuse(httplib::Response& res, int status, std::string_view message) {
   res.status = status;
   res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
 }
 
-constexpr std::string_view kTooLong = "the request body is longer than 64 KiB";
+void refuseTooLong(httplib::Response& res) { refuse(res, 413, kTooLong); }
 
-// The body, read piece by piece; none once it grows past the bound. The library bounds bodies
-// with a Content-Length itself, but reads a chunked body whole: this bounds both.
+// The body, read piece by piece; none when it is longer than the bound. The library refuses a
+// Content-Length above the bound itself (the reader then fails), but would keep a chunked body
+// whole in memory: past the bound its pieces are dropped. They are still read to the end, since
+// what is left of a body on the connection would be taken for the next request.
 std::optional<std::string> readBounded(const httplib::ContentReader& reader) {
   std::string body;
-  // The reader also fails when the library itself refused a Content-Length above the bound.
+  bool isTooLong = false;
   const bool isComplete = reader([&](const char* data, std::size_t length) {
-    if (body.size() + length > PageServer::kMaxBodyBytes) return false;
+    if (isTooLong || body.size() + length > PageServer::kMaxBodyBytes) {
+      isTooLong = true;
+      body.clear();
+      return true;
+    }
     body.append(data, length);
     return true;
   });
-  if (!isComplete) return std::nullopt;
+  if (!isComplete || isTooLong) return std::nullopt;
   return body;
 }
 
 // One server-sent event; a data line per line of the text, as the format requires.
-std::string formatEvent(const Snapshot& snapshot) {
-  std::string event = "event: snapshot\nid: " + std::to_string(snapshot.version) + "\n";
-  event.reserve(event.size() + snapshot.json->size() + 16);
-  std::string_view text = *snapshot.json;
+std::string formatEvent(std::string_view name, std::uint64_t version, std::string_view text) {
+  std::string event = "event: " + std::string(name) + "\nid: " + std::to_string(version) + "\n";
+  event.reserve(event.size() + text.size() + 16);
   do {
     const std::size_t end = text.find('\n');
     event += "data: ";
@@ -89,6 +96,9 @@ Expected<std::unique_ptr<PageServer>> PageServer::start(Options options, Token t
   http.new_task_queue = [] { return new httplib::ThreadPool(kPoolThreads); };
   http.set_payload_max_length(kMaxBodyBytes);
   http.set_keep_alive_timeout(kKeepAliveSeconds);
+  // The library writes a response's head and body separately; without this the second write
+  // waits for the client's delayed acknowledgement (about 40 ms per event on loopback).
+  http.set_tcp_nodelay(true);
 
   if (options.port == 0) {
     server->port_ = http.bind_to_any_port(kLoopback);
@@ -173,7 +183,7 @@ void PageServer::installRoutes() {
   http.Get("/api/tree", [this](const httplib::Request&, httplib::Response& res) {
     const Snapshot snapshot = hub_.latest();
     res.set_header("X-Tarn-Version", std::to_string(snapshot.version));
-    res.set_content(*snapshot.json, "application/json");
+    res.set_content(*snapshot.text(), "application/json");
   });
 
   http.Get("/api/stream", [this](const httplib::Request&, httplib::Response& res) {
@@ -197,15 +207,18 @@ void PageServer::installRoutes() {
             static constexpr std::string_view kKeepAlive = ": keep-alive\n\n";
             return sink.write(kKeepAlive.data(), kKeepAlive.size());
           }
+          // A reader that has the patch's base gets the patch; one that missed versions, the whole.
+          const bool takesPatch = next->patch && sent->has_value() && **sent == next->base;
+          const std::string event = takesPatch ? formatEvent("patch", next->version, *next->patch)
+                                               : formatEvent("snapshot", next->version, *next->text());
           *sent = next->version;
-          const std::string event = formatEvent(*next);
           return sink.write(event.data(), event.size());
         });
   });
 
   http.Post("/api/event", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
     std::optional<std::string> body = readBounded(reader);
-    if (!body) return refuse(res, 413, kTooLong);
+    if (!body) return refuseTooLong(res);
     nlohmann::json event = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);
     if (event.is_discarded()) return refuse(res, 400, "malformed event: the body is not JSON");
     if (!event.is_object()) return refuse(res, 400, "malformed event: expected a JSON object");
@@ -238,7 +251,7 @@ void PageServer::installRoutes() {
 
   http.Post("/api/scheme", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
     std::optional<std::string> text = readBounded(reader);
-    if (!text) return refuse(res, 413, kTooLong);
+    if (!text) return refuseTooLong(res);
     const nlohmann::json body = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     const nlohmann::json* scheme = body.is_object() && body.contains("scheme") ? &body["scheme"] : nullptr;
     if (scheme && *scheme == "light") {
@@ -260,7 +273,7 @@ void PageServer::installRoutes() {
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     switch (res.status) {
-      case 413: return refuse(res, 413, kTooLong);
+      case 413: return refuseTooLong(res);
       case 404: return refuse(res, 404, "no such page");
       default: return refuse(res, res.status, "the request was refused");
     }

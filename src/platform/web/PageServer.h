@@ -5,9 +5,11 @@
 //   GET  /               the page (GET /?token=... first sets the token's cookie and redirects to /)
 //   GET  /page.js ...    the page's script, style sheet and other files (PageAssets)
 //   GET  /api/tree       the latest snapshot; header X-Tarn-Version carries its version
-//   GET  /api/stream     text/event-stream: event "snapshot", id = version, data = the snapshot; the
-//                        latest at once, then each newer one (versions published faster than the
-//                        page reads are coalesced into the newest); a comment line as keep-alive
+//   GET  /api/stream     text/event-stream, id = version: the latest snapshot at once (event
+//                        "snapshot"), then each newer version: event "patch" (SnapshotPatch) when
+//                        the stream sent the patch's base, else the whole snapshot. Versions
+//                        published faster than the page reads are coalesced into the newest (sent
+//                        whole). A comment line as keep-alive
 //   POST /api/event      one event (a JSON object, at most 64 KiB) for the EventSink; answered
 //                        {"version":N} once the sink replies, 400 {"error":...} when the event is
 //                        malformed, 413 when the body is too long, 503 when no reply comes in time

@@ -4,12 +4,10 @@
 
 namespace tarn::web {
 
-SnapshotHub::SnapshotHub(Snapshot initial) : latest_(std::move(initial)) {
-  assert(latest_.json && "a snapshot needs its text");
-}
+SnapshotHub::SnapshotHub() { latest_.json = std::make_shared<const std::string>("null"); }
 
 void SnapshotHub::publish(Snapshot snapshot) {
-  assert(snapshot.json && "a snapshot needs its text");
+  assert((snapshot.json || snapshot.document) && "a snapshot needs its text or document");
   {
     std::lock_guard lock(mutex_);
     assert(snapshot.version > latest_.version && "snapshot versions only grow");

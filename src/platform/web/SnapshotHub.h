@@ -16,17 +16,33 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/Value.h"
+
 namespace tarn::web {
 
 struct Snapshot {
   std::uint64_t version = 0;
-  std::shared_ptr<const std::string> json;  // the whole snapshot document, as the page reads it
+  /// The whole snapshot document as the page reads it: its text, or the document itself, which
+  /// text() writes out when a reader needs it (most updates go out as patches, so the main queue
+  /// does not pay for the text of every version).
+  std::shared_ptr<const std::string> json;
+  std::shared_ptr<const ui::Value> document;
+  /// The change from version `base` to this one (SnapshotPatch), when there is one; a reader
+  /// that has `base` may take it instead of the whole document.
+  std::shared_ptr<const std::string> patch;
+  std::uint64_t base = 0;
+
+  /// The document's text. Any thread.
+  std::shared_ptr<const std::string> text() const {
+    if (json) return json;
+    return std::make_shared<const std::string>(document ? document->dump() : std::string("null"));
+  }
 };
 
 class SnapshotHub {
  public:
-  /// Starts with `initial` (version 0 and an empty tree until the first publish, by default).
-  explicit SnapshotHub(Snapshot initial = {0, std::make_shared<const std::string>("null")});
+  /// Starts at version 0 with the text "null" (no tree yet).
+  SnapshotHub();
   SnapshotHub(const SnapshotHub&) = delete;
   SnapshotHub& operator=(const SnapshotHub&) = delete;
 

@@ -62,7 +62,7 @@ class HostBridgeTest : public ::testing::Test {
     return answered.get();
   }
 
-  nlohmann::json tree() const { return nlohmann::json::parse(*hub_.latest().json); }
+  nlohmann::json tree() const { return nlohmann::json::parse(*hub_.latest().text()); }
 
   VirtualMainLoop loop_;
   ui::Host host_;
@@ -89,6 +89,13 @@ TEST_F(HostBridgeTest, DispatchesAnEventOnTheMainQueueAndAnswersWithTheVersionAf
   EXPECT_EQ(outcome.version, hub_.latest().version);
   const nlohmann::json snapshot = tree();
   EXPECT_NE(snapshot.dump().find("Taps: 1"), std::string::npos) << snapshot.dump();
+  // The stream may send only what changed: the counter's text.
+  const Snapshot published = hub_.latest();
+  ASSERT_TRUE(published.patch);
+  EXPECT_EQ(published.base, before);
+  const nlohmann::json patch = nlohmann::json::parse(*published.patch);
+  ASSERT_EQ(patch["replace"].size(), 1u) << patch.dump();
+  EXPECT_EQ(patch["replace"][0]["node"]["text"], "Taps: 1");
 }
 
 TEST_F(HostBridgeTest, AnswersAStaleEventWithTheUnchangedVersion) {

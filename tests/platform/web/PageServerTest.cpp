@@ -39,6 +39,10 @@ class RecordingSink final : public EventSink {
     std::lock_guard lock(mutex_);
     return schemes_;
   }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+  }
   void beSilent() {
     std::lock_guard lock(mutex_);
     isSilent_ = true;
@@ -51,6 +55,13 @@ class RecordingSink final : public EventSink {
   std::vector<ui::ColorScheme> schemes_;
   bool isSilent_ = false;
 };
+
+Snapshot whole(std::uint64_t version, std::string text) {
+  Snapshot snapshot;
+  snapshot.version = version;
+  snapshot.json = std::make_shared<const std::string>(std::move(text));
+  return snapshot;
+}
 
 PageServer::Options withPort(int port) {
   PageServer::Options options;
@@ -184,9 +195,12 @@ TEST_F(PageServerTest, BoundsTheBodyAndRejectsMalformedEventsWithoutDeliveringTh
   }
   EXPECT_TRUE(sink_.events().empty()) << "a malformed event reached the program";
 
-  // A chunked body has no length to refuse up front: it is cut off once it passes the bound.
+  // A chunked body has no length to refuse up front: past the bound its pieces are dropped, and
+  // the connection stays usable for the next request.
   std::size_t sent = 0;
-  httplib::Result chunked = client().Post(
+  httplib::Client connection = client();
+  connection.set_keep_alive(true);
+  httplib::Result chunked = connection.Post(
       "/api/event", postHeaders(),
       [&](std::size_t, httplib::DataSink& sink) {
         const std::string piece(4096, ' ');
@@ -198,12 +212,14 @@ TEST_F(PageServerTest, BoundsTheBodyAndRejectsMalformedEventsWithoutDeliveringTh
         return sink.write(piece.data(), piece.size());
       },
       "application/json");
-  // The server may close the connection before the client has sent everything; then the
-  // client sees the connection end instead of the answer.
-  if (chunked) {
-    EXPECT_EQ(chunked->status, 413);
-  }
+  ASSERT_TRUE(chunked) << httplib::to_string(chunked.error());
+  EXPECT_EQ(chunked->status, 413);
   EXPECT_TRUE(sink_.events().empty());
+  httplib::Result next = connection.Post("/api/event", postHeaders(), R"({"id":"a","action":"tap"})", "application/json");
+  ASSERT_TRUE(next) << httplib::to_string(next.error());
+  EXPECT_EQ(next->status, 200) << next->body;
+  ASSERT_EQ(sink_.events().size(), 1u);
+  sink_.clear();
 
   httplib::Result accepted = postEvent(largest, postHeaders());
   ASSERT_TRUE(accepted);
@@ -253,7 +269,7 @@ TEST_F(PageServerTest, PassesTheColourSchemeOnAndRejectsOthers) {
 }
 
 TEST_F(PageServerTest, ServesTheLatestTree) {
-  server_->snapshots().publish({4, std::make_shared<const std::string>(R"({"root":{"kind":"Text"}})")});
+  server_->snapshots().publish(whole(4, R"({"root":{"kind":"Text"}})"));
   httplib::Result tree = client().Get("/api/tree", pageHeaders());
   ASSERT_TRUE(tree);
   EXPECT_EQ(tree->status, 200);
@@ -262,14 +278,14 @@ TEST_F(PageServerTest, ServesTheLatestTree) {
 }
 
 TEST_F(PageServerTest, StreamsTheLatestSnapshotThenEachNewOne) {
-  server_->snapshots().publish({1, std::make_shared<const std::string>("{\"v\":1}")});
+  server_->snapshots().publish(whole(1, "{\"v\":1}"));
   std::string received;
   httplib::Result result = client().Get(
       "/api/stream", pageHeaders(), [&](const char* data, std::size_t length) {
         received.append(data, length);
         // Once the first snapshot is in, publish two lines' worth of a second one.
         if (received.find("id: 1\n") != std::string::npos && server_->snapshots().latest().version == 1)
-          server_->snapshots().publish({2, std::make_shared<const std::string>("{\"v\":\n2}")});
+          server_->snapshots().publish(whole(2, "{\"v\":\n2}"));
         return received.find("id: 2\n") == std::string::npos ||
                received.find("\n\n", received.find("id: 2\n")) == std::string::npos;
       });
@@ -278,6 +294,37 @@ TEST_F(PageServerTest, StreamsTheLatestSnapshotThenEachNewOne) {
             "retry: 1000\n\n"
             "event: snapshot\nid: 1\ndata: {\"v\":1}\n\n"
             "event: snapshot\nid: 2\ndata: {\"v\":\ndata: 2}\n\n");
+}
+
+TEST_F(PageServerTest, StreamsPatchesToAReaderThatHasTheirBase) {
+  server_->snapshots().publish(whole(1, "{\"v\":1}"));
+  std::string received;
+  int step = 0;
+  httplib::Result result = client().Get(
+      "/api/stream", pageHeaders(), [&](const char* data, std::size_t length) {
+        received.append(data, length);
+        const auto has = [&](const char* text) { return received.find(text) != std::string::npos; };
+        if (step == 0 && has("id: 1\n")) {
+          step = 1;
+          Snapshot two = whole(2, "{\"v\":2}");
+          two.patch = std::make_shared<const std::string>("{\"p\":2}");
+          two.base = 1;
+          server_->snapshots().publish(two);
+        } else if (step == 1 && has("id: 2\n")) {
+          step = 2;
+          Snapshot four = whole(4, "{\"v\":4}");  // the reader has 2, not the patch's base 3
+          four.patch = std::make_shared<const std::string>("{\"p\":4}");
+          four.base = 3;
+          server_->snapshots().publish(four);
+        }
+        return !(step == 2 && has("id: 4\n") && received.find("\n\n", received.find("id: 4\n")) != std::string::npos);
+      });
+  EXPECT_EQ(result.error(), httplib::Error::Canceled);
+  EXPECT_EQ(received,
+            "retry: 1000\n\n"
+            "event: snapshot\nid: 1\ndata: {\"v\":1}\n\n"
+            "event: patch\nid: 2\ndata: {\"p\":2}\n\n"
+            "event: snapshot\nid: 4\ndata: {\"v\":4}\n\n");
 }
 
 TEST_F(PageServerTest, StopEndsOpenStreams) {

@@ -10,7 +10,10 @@ namespace {
 using std::chrono::steady_clock;
 
 Snapshot snapshotOf(std::uint64_t version, std::string text) {
-  return {version, std::make_shared<const std::string>(std::move(text))};
+  Snapshot snapshot;
+  snapshot.version = version;
+  snapshot.json = std::make_shared<const std::string>(std::move(text));
+  return snapshot;
 }
 
 TEST(SnapshotHub, HandsOutTheLatestAndWaitsOnlyForNewerVersions) {

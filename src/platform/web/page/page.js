@@ -41,6 +41,8 @@
   let sending = false;
   const waiters = [];  // {version, resolve}
   const textInFlight = new Map();  // key -> count of setText events not yet answered
+  const heldBack = new Set();  // fields whose text was not drawn while their edits were in flight
+  const forced = new Set();  // keys the next pass draws even when unchanged
 
   function send(key, action, value = null) {
     return new Promise((resolve) => {
@@ -79,7 +81,14 @@
     }
     sending = false;
     // Texts that were held back while their edits were in flight are drawn now.
-    if (root && renderedVersion) render(root);
+    if (root && renderedVersion && heldBack.size) {
+      for (const key of heldBack) {
+        for (let k = key; k; k = parentKey.get(k)) forced.add(k);
+      }
+      heldBack.clear();
+      render(root);
+      forced.clear();
+    }
   }
 
   function tellColorScheme() {
@@ -336,6 +345,12 @@
   function draw(node, context) {
     const kind = KINDS[node.kind] || KINDS.Unknown;
     const old = drawn.get(node.key);
+    // A patch keeps the objects of unchanged subtrees: such a subtree is already on the page as
+    // it should be, so only the bookkeeping of the pass walks it.
+    if (old && old.node === node && !forced.has(node.key) && !next.has(node.key)) {
+      retain(node);
+      return old.el;
+    }
     let el;
     if (old && old.node.kind === node.kind && !next.has(node.key)) {
       el = old.el;
@@ -353,6 +368,19 @@
       if (child.kind === "Sheet" || child.kind === "Alert") presented.push(child);
     }
     return el;
+  }
+
+  // Carries an unchanged subtree over into this pass: its elements, the sheets and alerts it
+  // presents, and its open menus.
+  function retain(node) {
+    const entry = drawn.get(node.key);
+    if (!entry || entry.node !== node) return;
+    next.set(node.key, entry);
+    if (node.kind === "Menu" && node.props.open) openMenus.push(node);
+    for (const child of node.children) {
+      if (child.kind === "Sheet" || child.kind === "Alert") presented.push(child);
+      else retain(child);
+    }
   }
 
   function drawAll(children, context) {
@@ -973,6 +1001,7 @@
     const text = node.text || "";
     // While edits of this field are on their way, the snapshot lags behind what the user typed:
     // keep the field as it is. Otherwise take the program's text, keeping the caret where it was.
+    if (input.value !== text && textInFlight.has(node.key)) heldBack.add(node.key);
     if (input.value !== text && !textInFlight.has(node.key)) {
       const isFocused = document.activeElement === input;
       const caret = isFocused ? input.selectionStart : null;
@@ -1326,10 +1355,68 @@
     if (sheets.length) dismiss(sheets[sheets.length - 1]);
   });
 
+  // The tree's nodes by key and each node's parent's key, for patches.
+  let nodeByKey = new Map();
+  let parentKey = new Map();
+  function index(tree) {
+    nodeByKey = new Map();
+    parentKey = new Map();
+    const walk = (node, parent) => {
+      nodeByKey.set(node.key, node);
+      if (parent) parentKey.set(node.key, parent.key);
+      for (const child of node.children) walk(child, node);
+    };
+    if (tree) walk(tree, null);
+  }
+
+  // Puts each replaced subtree in place. Its ancestors are copied, not changed, so every object
+  // the patch did not touch still stands for an unchanged subtree. False when the patch does not
+  // fit the tree the page has.
+  function patched(patch) {
+    if (!root || patch.base !== renderedVersion || !Array.isArray(patch.replace)) return null;
+    let tree = root;
+    const copies = new Map();
+    for (const { key, node } of patch.replace) {
+      if (!nodeByKey.has(key) || !node || node.key !== key) return null;
+      let replacement = node;
+      let childKey = key;
+      for (;;) {
+        const pk = parentKey.get(childKey);
+        if (pk === undefined) {
+          tree = replacement;
+          break;
+        }
+        let copy = copies.get(pk);
+        const isFirst = !copy;
+        if (isFirst) {
+          const parent = nodeByKey.get(pk);
+          copy = { ...parent, children: parent.children.slice() };
+          copies.set(pk, copy);
+        }
+        const at = copy.children.findIndex((c) => c.key === childKey);
+        if (at < 0) return null;
+        copy.children[at] = replacement;
+        if (!isFirst) break;  // its ancestors already lead to the copy
+        replacement = copy;
+        childKey = pk;
+      }
+    }
+    return { version: patch.version, root: tree };
+  }
+
+  async function applyPatch(patch) {
+    const snapshot = patched(patch);
+    if (snapshot) return apply(snapshot);
+    // The page missed the patch's base: take the whole tree.
+    const response = await fetch("/api/tree", { credentials: "same-origin" });
+    if (response.ok) apply(await response.json());
+  }
+
   function apply(snapshot) {
     if (!snapshot || typeof snapshot.version !== "number" || snapshot.version <= renderedVersion) return;
     version = snapshot.version;
     const started = performance.now();
+    index(snapshot.root || null);
     render(snapshot.root || null);
     renderedVersion = snapshot.version;
     tarn.renderMs = performance.now() - started;
@@ -1344,6 +1431,7 @@
     version: 0,
     lastEventVersion: 0,
     renderMs: 0,
+    snapshotBytes: 0,
     connected: false,
     send,
     // Resolves once the page has drawn `v` or a later version.
@@ -1365,11 +1453,23 @@
       document.body.classList.remove("offline");
     });
     stream.addEventListener("snapshot", (e) => {
+      tarn.snapshotBytes = e.data.length;
       try {
         apply(JSON.parse(e.data));
       } catch (error) {
         console.error("tarn: bad snapshot", error);
       }
+    });
+    stream.addEventListener("patch", (e) => {
+      tarn.snapshotBytes = e.data.length;
+      let patch = null;
+      try {
+        patch = JSON.parse(e.data);
+      } catch (error) {
+        console.error("tarn: bad patch", error);
+        return;
+      }
+      applyPatch(patch);
     });
     stream.addEventListener("error", () => {
       tarn.connected = false;
