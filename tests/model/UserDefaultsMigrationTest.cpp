@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/StoreTestSupport.h"
 #include "platform/defaults/UserDefaultsMemory.h"
 #include "platform/foundation/Log.h"
 
@@ -115,6 +116,27 @@ TEST(UserDefaultsMigration, ListEdgeCases) {
             MigrationOutcome::undecodable);
   EXPECT_TRUE(defaults.contains("emptyList"));
   EXPECT_FALSE(defaults.contains("done2"));
+}
+
+using MigrationOnDisk = testing::StoreTest;
+
+TEST_F(MigrationOnDisk, AMigrationIsDoneOnceAcrossRelaunches) {
+  defaults().setData("old", "[1,2]");
+  defaults().setArray("oldDocuments", {std::string("5")});
+  auto twice = [](std::int64_t value) { return Numbers{value, value}; };
+  EXPECT_EQ((migrateList<std::int64_t, std::int64_t>(defaults(), "old", "new", "done", twice)),
+            MigrationOutcome::migrated);
+  EXPECT_EQ((migrateDataArray<std::int64_t, std::int64_t>(defaults(), "oldDocuments", "newDocuments",
+                                                          "doneDocuments", doubled)),
+            MigrationOutcome::migrated);
+  relaunch();
+  EXPECT_EQ(defaults().dataForKey("new"), "[1,1,2,2]");
+  EXPECT_EQ(defaults().dataForKey("newDocuments"), "[10]");
+  EXPECT_FALSE(defaults().contains("old"));
+  defaults().setData("old", "[3]");  // Written again by something old: the flag holds.
+  EXPECT_EQ((migrateList<std::int64_t, std::int64_t>(defaults(), "old", "new", "done", twice)),
+            MigrationOutcome::alreadyDone);
+  EXPECT_EQ(defaults().dataForKey("new"), "[1,1,2,2]");
 }
 
 // A store that writes down the order of its writes and removals.
