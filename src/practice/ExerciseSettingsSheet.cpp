@@ -87,6 +87,7 @@ const std::map<std::string, std::vector<ui::TextRun>>& ExerciseSettingsSheet::la
 ui::Node ExerciseSettingsSheet::body() const {
   return ui::Component("ExerciseSettingsSheet", [make = viewModel](ui::Scope& scope) {
     const auto model = scope.stateObject<ExerciseSettingsViewModel>("viewModel", make);
+    if (!model) return ui::Group();  // the presenting screen was already gone
     std::weak_ptr<ExerciseSettingsViewModel> weak = model;
     const ui::Binding<Focus> focus = scope.state<Focus>("focus", std::nullopt);
 

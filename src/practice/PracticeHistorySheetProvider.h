@@ -5,7 +5,9 @@
 // sheet's content each time the sheet is presented:
 //
 //     PracticeHistorySheetProvider::install(host.environment(), [coordinator](const Exercise& item) {
-//       return PracticeHistorySheet(...makePracticeTimeDetailViewModel(item, TimeRange::last30Days)...).body();
+//       return PracticeHistorySheet{[coordinator, item] {
+//                return coordinator->makePracticeTimeDetailViewModel(item, TimeRange::last30Days);
+//              }}.body();
 //     });
 //
 // Without a provider the history sheet opens empty (and logs one line). Main thread.

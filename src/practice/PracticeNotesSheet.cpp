@@ -19,6 +19,7 @@ using Focus = std::optional<NotesViewModel::Focus>;
 ui::Node PracticeNotesSheet::body() const {
   return ui::Component("PracticeNotesSheet", [make = viewModel](ui::Scope& scope) {
     const auto model = scope.stateObject<NotesViewModel>("viewModel", make);
+    if (!model) return ui::Group();  // the presenting screen was already gone
     std::weak_ptr<NotesViewModel> weak = model;
     const ui::Binding<Focus> focus = scope.state<Focus>("focus", std::nullopt);
 

@@ -1,5 +1,6 @@
 #include "practice/PracticeView.h"
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -39,6 +40,7 @@ const std::vector<ui::Detent> kSheetDetents = {ui::Detent::Medium, ui::Detent::L
 }  // namespace
 
 ui::Node PracticeView::body() const {
+  assert(viewModel && "the practice screen is built with its view model's constructor");
   return ui::Component("PracticeView", [make = viewModel](ui::Scope& scope) {
     const auto model = scope.stateObject<PracticeViewModel>("viewModel", make);
     std::weak_ptr<PracticeViewModel> weak = model;
