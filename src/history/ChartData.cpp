@@ -1,10 +1,12 @@
 #include "history/ChartData.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
-#include "model/History.h"
 #include "platform/foundation/SaturatingArithmetic.h"
+#include "platform/foundation/Text.h"
 
 namespace tarn {
 namespace {
@@ -64,10 +66,31 @@ std::vector<ChartData::SessionsReport> ChartData::sessionsReports(const std::vec
 
 std::vector<ChartData::ExerciseReportOverTime> ChartData::rankedExerciseReports(
     const std::vector<HistoryEvent>& events) {
-  std::vector<ExerciseReportOverTime> reports;
-  for (const ExerciseRun& run : History::groupedByExerciseRuns(events)) {
-    reports.push_back(ExerciseReportOverTime::make(run.exerciseName, totalPracticeTime(run.events)));
+  struct Group {
+    std::string canonical;
+    std::string name;
+    std::int64_t minutes = 0;
+  };
+  std::vector<Group> groups;
+  // Most events repeat a spelling already seen, so the canonical form is made once per spelling.
+  std::unordered_map<std::string_view, std::size_t> bySpelling;
+  std::unordered_map<std::string, std::size_t> byCanonical;
+  for (const HistoryEvent& event : events) {
+    auto spelling = bySpelling.find(event.exerciseName);
+    if (spelling == bySpelling.end()) {
+      std::string canonical = text::nfc(event.exerciseName);
+      auto [entry, isNew] = byCanonical.try_emplace(canonical, groups.size());
+      if (isNew) groups.push_back(Group{std::move(canonical), event.exerciseName, 0});
+      spelling = bySpelling.emplace(event.exerciseName, entry->second).first;
+    }
+    Group& group = groups[spelling->second];
+    group.minutes = saturatingAdd(group.minutes, event.practiceTime);
   }
+  // UTF-8 byte order is code point order, so the canonical forms sort by plain comparison.
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.canonical < b.canonical; });
+  std::vector<ExerciseReportOverTime> reports;
+  reports.reserve(groups.size());
+  for (Group& group : groups) reports.push_back(ExerciseReportOverTime::make(std::move(group.name), group.minutes));
   std::stable_sort(reports.begin(), reports.end(),
                    [](const ExerciseReportOverTime& a, const ExerciseReportOverTime& b) {
                      return a.minutes > b.minutes;

@@ -61,7 +61,9 @@ struct ChartData {
 
   /// One row per item name of `events` (History::groupedByExerciseRuns), minutes summed, ranked
   /// by a stable sort with the most minutes first, so equal minutes keep ascending name order.
-  /// An empty input gives no rows.
+  /// An empty input gives no rows. The sums are taken in one pass without copying the events;
+  /// names group and order exactly as groupedByExerciseRuns does (canonical equivalence, code
+  /// points of the canonical form), each row named like its name's first event.
   static std::vector<ExerciseReportOverTime> rankedExerciseReports(const std::vector<HistoryEvent>& events);
 
   /// The sum of every pair's minutes of every row (saturating).

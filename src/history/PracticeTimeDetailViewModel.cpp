@@ -7,6 +7,7 @@
 #include "model/DateFormatters.h"
 #include "model/DurationFormatters.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SaturatingArithmetic.h"
 
 namespace tarn {
 namespace {
@@ -119,12 +120,26 @@ TimeRange PracticeTimeDetailViewModel::greatestTimeRange() const {
   return allMonthsOfEvents_.size() < 13 ? TimeRange::last12Months : TimeRange::allMonths;
 }
 
-std::int64_t PracticeTimeDetailViewModel::totalMinutes() const { return ChartData::totalMinutes(reports()); }
+std::vector<const std::vector<HistoryEvent>*> PracticeTimeDetailViewModel::currentBuckets() const {
+  std::vector<const std::vector<HistoryEvent>*> buckets;
+  if (const auto* days = dayList()) {
+    for (const DayOfEvents& day : *days) buckets.push_back(&day.events);
+  } else if (const auto* months = monthList()) {
+    for (const MonthOfEvents& month : *months) buckets.push_back(&month.events);
+  }
+  return buckets;
+}
+
+std::int64_t PracticeTimeDetailViewModel::totalMinutes() const {
+  std::int64_t total = 0;
+  for (const auto* events : currentBuckets()) total = saturatingAdd(total, totalPracticeTime(*events));
+  return total;
+}
 
 std::int64_t PracticeTimeDetailViewModel::periodCount() const {
-  const Reports current = reports();
-  for (std::size_t position = current.size(); position > 0; --position) {
-    if (!current[position - 1].sessions.empty()) return static_cast<std::int64_t>(position);
+  const auto buckets = currentBuckets();
+  for (std::size_t position = buckets.size(); position > 0; --position) {
+    if (!buckets[position - 1]->empty()) return static_cast<std::int64_t>(position);
   }
   return 0;
 }

@@ -97,6 +97,9 @@ class PracticeTimeDetailViewModel final : public ObservableObject, public Single
   const std::vector<MonthOfEvents>& allMonthsOfEvents() const { return allMonthsOfEvents_; }
 
  private:
+  /// The events of each bucket of the current range, newest first (what its reports hold,
+  /// without making rows and their ids).
+  std::vector<const std::vector<HistoryEvent>*> currentBuckets() const;
   const std::vector<DayOfEvents>* dayList() const;
   const std::vector<MonthOfEvents>* monthList() const;
 

@@ -17,10 +17,10 @@ TopExercisesDetailViewModel::TopExercisesDetailViewModel(std::shared_ptr<History
   last90DaysData_.setWithoutPublishing(ChartData::rankedExerciseReports(store.eventsInLastDays(90)));
   const History::List twelveMonths = store.eventsInLastMonths(12);
   const History::List allMonths = store.eventsInLastMonths(History::kAllMonths);
-  last12MonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(twelveMonths));
-  allMonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(allMonths));
   // Both windows have no end, so the difference is exactly the events before the 12 months.
   offersAllMonths_ = timeRange == TimeRange::allMonths || allMonths.size() > twelveMonths.size();
+  last12MonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(twelveMonths));
+  allMonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(allMonths));
 }
 
 const TopExercisesDetailViewModel::Reports& TopExercisesDetailViewModel::data() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "history/HistoryTestSupport.h"
+#include "model/History.h"
 
 namespace tarn {
 namespace {
@@ -43,6 +44,26 @@ TEST_F(ChartDataTest, RankingSumsByNameMostMinutesFirstTiesInAscendingNameOrder)
       << "code-point order: capitals first";
   EXPECT_NE(reports[1].id, reports[2].id);
   EXPECT_TRUE(ChartData::rankedExerciseReports({}).empty());
+}
+
+TEST_F(ChartDataTest, RankingGroupsNamesAsTheHistoryGroupsThem) {
+  // "Étude" composed and decomposed are one item; the row takes the first event's spelling.
+  const std::string composed = "\u00C9tude";
+  const std::string decomposed = "E\u0301tude";
+  const std::vector<HistoryEvent> events{event(now(), decomposed, 5), event(now(), "Zed", 7),
+                                         event(now(), composed, 4), event(now(), "Alpha", 9),
+                                         event(now(), "alpha", 9)};
+  const auto reports = ChartData::rankedExerciseReports(events);
+  std::vector<std::pair<std::string, std::int64_t>> got;
+  for (const auto& report : reports) got.emplace_back(report.exercise, report.minutes);
+  std::vector<std::pair<std::string, std::int64_t>> runs;
+  for (const ExerciseRun& run : History::groupedByExerciseRuns(events)) {
+    runs.emplace_back(run.exerciseName, totalPracticeTime(run.events));
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  EXPECT_EQ(got, runs);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::int64_t>>{
+                     {"Alpha", 9}, {"alpha", 9}, {decomposed, 9}, {"Zed", 7}}));
 }
 
 TEST_F(ChartDataTest, TheUnitOfARange) {
