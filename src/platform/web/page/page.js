@@ -159,6 +159,8 @@
   // Elements of the container that are not in `els` are removed.
   function placeChildren(container, els) {
     let cursor = container.firstChild;
+    // The background layers of a node (applyLayers) stay its first child.
+    if (cursor && cursor.classList && cursor.classList.contains("layers")) cursor = cursor.nextSibling;
     for (const el of els) {
       if (el === cursor) {
         cursor = cursor.nextSibling;
@@ -301,6 +303,9 @@
     s.minHeight = length(f.minHeight) || "";
     s.maxWidth = length(f.maxWidth) || "";
     s.maxHeight = length(f.maxHeight) || "";
+    // A fixed width is kept also where the parent would stretch its children.
+    s.flex = typeof f.width === "number" ? "0 0 auto" : "";
+    s.alignSelf = typeof f.width === "number" ? "center" : "";
     // An unbounded maximum takes the room the parent stack offers along that axis.
     el.classList.toggle("fill-width", f.maxWidth === "infinity");
     el.classList.toggle("fill-height", f.maxHeight === "infinity");
@@ -764,7 +769,14 @@
         const searchField = kids(node, "SearchField");
         placeChildren(search, drawAll(searchField, context));
         search.hidden = searchField.length === 0;
-        if (context.bottomItems) context.bottomItems.push(...drawAll(at("bottomBar", "keyboard"), context));
+        if (context.bottomItems) {
+          context.bottomItems.push(...drawAll(at("bottomBar"), context));
+          // Keyboard items show only while a text field has the focus (see the style sheet).
+          for (const item of drawAll(at("keyboard"), context)) {
+            item.classList.add("keyboard-item");
+            context.bottomItems.push(item);
+          }
+        }
       },
     },
     NavigationLink: {
