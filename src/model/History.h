@@ -121,12 +121,13 @@ class History final : public ObservableObject,
   /// Distinct calendar days with a matching event in the last 7, 30 and 365 days and in all.
   PracticeDayCounts practiceDayCounts(const ItemFilter& item = std::nullopt) const;
   /// One entry per calendar day from today back n - 1 days, latest first, empty days included,
-  /// plus one for each later day that holds a future-dated event.
+  /// plus one for each later day that holds a future-dated event. Counts above 36,600 days (a
+  /// century) count as 36,600.
   std::vector<DayOfEvents> dailyBuckets(std::int64_t days, const ItemFilter& item = std::nullopt) const;
   /// One entry per calendar month, latest first. With a count: this month and the n - 1 before
   /// it, empty months included, or nothing when that window holds no matching event. Without
   /// (all months): every month from the earliest matching event's to this one. Future-dated
-  /// events add their months.
+  /// events add their months. Counts above kAllMonths count as kAllMonths.
   std::vector<MonthOfEvents> monthlyBuckets(std::optional<std::int64_t> months,
                                             const ItemFilter& item = std::nullopt) const;
 
