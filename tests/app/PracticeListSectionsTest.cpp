@@ -85,8 +85,10 @@ TEST_F(Sections, SearchIsCaseSensitiveInTheDailyLogOnly) {
   Items items;
   items.dailyLogRows = today;
   items.unfilteredRows = {row("Scales"), row("Arpeggios")};
-  items.unfilteredRows.push_back(Items::Row{scalesToday});  // practised today: only in the daily log
-  items.unfilteredRows.push_back(Items::Row{etude});
+  items.unfilteredRows.push_back(row("Scales"));  // practised today: only in the daily log
+  items.unfilteredRows.back().exercise = scalesToday;
+  items.unfilteredRows.push_back(row("Etude"));
+  items.unfilteredRows.back().exercise = etude;
   // An active item of the same name as the one practised today, but another id, stays listed.
   Archive archive;
   archive.items = {item("Scales"), item("Old scales")};

@@ -1,0 +1,39 @@
+#include "app/ThanksViewModel.h"
+
+#include <optional>
+
+#include "platform/ui/InlineMarkdown.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::string_view kLetter =
+    "Hello, and thank you for practising with Tarn.\n"
+    "\n"
+    "I started writing this program because I wanted one quiet place for my own practice: a\n"
+    "metronome that is always at hand, a timer that keeps me honest, and a journal that shows,\n"
+    "week after week, that the small daily sessions add up.\n"
+    "\n"
+    "Everything you record stays on your computer. There is no account, no tracking and nothing\n"
+    "to sign up for. If something does not work the way you expect, or you miss a feature, I would\n"
+    "love to hear about it: the [project page](https://tarn.invalid/feedback) is the best way to\n"
+    "reach me.\n"
+    "\n"
+    "If you want to learn more about practising deliberately, the short guide on\n"
+    "[slow practice](https://tarn.invalid/slow-practice) is where I would begin.\n"
+    "\n"
+    "Keep going. The music is worth it.";
+
+}  // namespace
+
+std::string_view ThanksViewModel::letterText() { return kLetter; }
+
+std::vector<ui::TextRun> ThanksViewModel::parseLetter(std::string_view markdown) {
+  std::optional<std::vector<ui::TextRun>> runs = ui::InlineMarkdown::parse(markdown);
+  return runs ? std::move(*runs) : std::vector<ui::TextRun>{};
+}
+
+std::vector<ui::TextRun> ThanksViewModel::letter() const { return parseLetter(kLetter); }
+
+}  // namespace tarn
