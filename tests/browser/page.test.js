@@ -31,6 +31,16 @@ beforeEach(async () => {
 });
 
 afterEach(async () => {
+  // Whatever the test did, the tree the page drew from patches is the program's tree.
+  const comparison = await page.evaluate(async () => {
+    await window.tarnPage.settled();
+    const response = await fetch("/api/tree");
+    const snapshot = await response.json();
+    return { drawn: window.tarnPage.version, version: snapshot.version,
+      same: JSON.stringify(window.tarnPage.tree()) === JSON.stringify(snapshot.root) };
+  });
+  assert.equal(comparison.drawn, comparison.version, "the page did not draw the latest version");
+  assert.ok(comparison.same, "the page's tree differs from the program's after its patches");
   const errors = page ? page.errors : [];
   if (context) await context.close();
   const exit = await h.stopServer(server);
@@ -68,11 +78,18 @@ test("draws every node kind with identifiers and labels, in light and dark", asy
   assert.ok(width <= 430, `the page is ${width}px wide, not phone width`);
 
   await h.screenshot(page, "fixture-light");
-  const lightBackground = await page.evaluate(() => getComputedStyle(document.querySelector(".app")).backgroundColor);
+  const colours = () => page.evaluate(() => ({
+    page: getComputedStyle(document.querySelector(".app")).backgroundColor,
+    // A colour the program resolves for the scheme (the grid's cells).
+    program: document.querySelector('[data-testid="cell_grid"] > *').style.backgroundColor,
+  }));
+  const light = await colours();
   await page.emulateMedia({ colorScheme: "dark" });
+  await settled();
+  await h.eventually(async () => (await colours()).program !== light.program, "the program did not switch to dark colours");
   await h.screenshot(page, "fixture-dark");
-  const darkBackground = await page.evaluate(() => getComputedStyle(document.querySelector(".app")).backgroundColor);
-  assert.notEqual(lightBackground, darkBackground, "the page does not follow the dark scheme");
+  const dark = await colours();
+  assert.notEqual(light.page, dark.page, "the page does not follow the dark scheme");
 });
 
 test("a tap reaches the program and the page shows its effect", async () => {

@@ -1446,6 +1446,8 @@
     snapshotBytes: 0,
     connected: false,
     send,
+    // The tree the page has drawn (after patches), to compare with the program's.
+    tree: () => root,
     // Resolves once the page has drawn `v` or a later version.
     whenVersion(v) {
       if (renderedVersion >= v) return Promise.resolve(renderedVersion);
