@@ -1,0 +1,141 @@
+// Benchmarks of the History tab's statistics over a decade of daily practice: 73,000 history
+// events of 25 items in an in-memory store. Measured: what one drawing of the History list
+// computes (both cards' models, the range menu and the list's nodes), making the practice-time
+// detail and top-items detail models (their only store queries), what one drawing of the
+// practice-time detail screen reads from its model, and building a busy month's report.
+//
+// Goals: a History list drawing and a detail screen's reads under 16 ms (one frame); making a
+// detail model under 50 ms. The all-months list drawing is dominated by the history queries'
+// copies of every event (the month buckets and the all-months window).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "history/HistoryView.h"
+#include "history/HistoryViewModel.h"
+#include "history/MonthReportViewModel.h"
+#include "history/PracticeTimeDetailChart.h"
+#include "history/PracticeTimeDetailViewModel.h"
+#include "history/TopExercisesDetailViewModel.h"
+#include "platform/defaults/UserDefaultsMemory.h"
+#include "platform/dispatch/VirtualMainLoop.h"
+#include "platform/foundation/Log.h"
+#include "services/Singletons.h"
+
+namespace tarn {
+namespace {
+
+constexpr std::size_t kEventCount = 73000;
+// "Now" of every benchmark: the evening of the last day of the decade (2024-01-01 20:00 UTC).
+constexpr Date kNow{725846400.0 + 20 * 3600};
+
+std::vector<HistoryEvent> makeEvents() {
+  std::mt19937_64 random(73000);
+  std::vector<std::string> names;
+  for (int item = 0; item < 25; ++item) names.push_back("Item " + std::to_string(item));
+  std::vector<HistoryEvent> events;
+  events.reserve(kEventCount);
+  const double today = kNow.secondsSinceReferenceDate - 20 * 3600;
+  for (std::size_t index = 0; index < kEventCount; ++index) {
+    const double day = today - static_cast<double>(index / 20) * 86400.0;
+    const double secondOfDay = 8 * 3600.0 + static_cast<double>((19 - index % 20) * 1800);
+    std::optional<std::int64_t> thumbsUp;
+    if (index % 10 == 0) thumbsUp = static_cast<std::int64_t>(random() % 20);
+    events.push_back(HistoryEvent{Date{day + secondOfDay}, names[random() % names.size()],
+                                  static_cast<std::int64_t>(1 + random() % 60), thumbsUp, std::nullopt,
+                                  Uuid::random()});
+  }
+  return events;
+}
+
+// The loop, the container and the history, made once for the program; the console lines of the
+// models go to a capture that each benchmark empties.
+struct Fixture {
+  Fixture() {
+    singletons = Singletons::make(std::make_shared<UserDefaultsMemory>(),
+                                  {&loop.virtualClock(), audio::OutputChoice::Offline});
+    singletons->history()->setEvents(makeEvents());
+  }
+  VirtualMainLoop loop{kNow};
+  std::unique_ptr<Singletons> singletons;
+  LogCapture log;
+};
+
+Fixture& fixture() {
+  static Fixture shared;
+  return shared;
+}
+
+const TimeRange kRanges[] = {TimeRange::last7Days, TimeRange::last30Days, TimeRange::last12Months,
+                             TimeRange::allMonths};
+
+void BM_HistoryListDrawing(benchmark::State& state) {
+  Fixture& f = fixture();
+  auto model = std::make_shared<HistoryViewModel>(*f.singletons, f.loop.virtualClock());
+  model->setTimeRange(kRanges[state.range(0)]);
+  for (auto _ : state) {
+    ui::Node list = HistoryView{model}.body();
+    benchmark::DoNotOptimize(list);
+    f.log.clear();
+  }
+  state.SetLabel(HistoryViewModel::text(model->timeRange()));
+}
+BENCHMARK(BM_HistoryListDrawing)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_MakePracticeTimeDetailModel(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    auto model = std::make_shared<PracticeTimeDetailViewModel>(*f.singletons, std::nullopt, TimeRange::last30Days);
+    benchmark::DoNotOptimize(model);
+    f.log.clear();
+  }
+}
+BENCHMARK(BM_MakePracticeTimeDetailModel)->Unit(benchmark::kMillisecond);
+
+void BM_PracticeTimeDetailDrawingReads(benchmark::State& state) {
+  Fixture& f = fixture();
+  auto model = std::make_shared<PracticeTimeDetailViewModel>(*f.singletons, std::nullopt, kRanges[state.range(0)]);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(model->greatestTimeRange());
+    benchmark::DoNotOptimize(model->practiceDaysText());
+    benchmark::DoNotOptimize(model->totalMinutes());
+    benchmark::DoNotOptimize(PracticeTimeDetailChart{model, true}.spec());
+    benchmark::DoNotOptimize(model->dayRows());
+    benchmark::DoNotOptimize(model->monthRows());
+  }
+  state.SetLabel(HistoryViewModel::text(model->timeRange()));
+  f.log.clear();
+}
+BENCHMARK(BM_PracticeTimeDetailDrawingReads)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_MakeTopExercisesDetailModel(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    auto model = std::make_shared<TopExercisesDetailViewModel>(f.singletons->history(), TimeRange::last30Days);
+    benchmark::DoNotOptimize(model);
+    f.log.clear();
+  }
+}
+BENCHMARK(BM_MakeTopExercisesDetailModel)->Unit(benchmark::kMillisecond);
+
+void BM_MonthReportOfABusyMonth(benchmark::State& state) {
+  Fixture& f = fixture();
+  const auto months = f.singletons->history()->monthlyBuckets(2);
+  const MonthOfEvents& month = months.back();  // a whole month: about 620 events
+  for (auto _ : state) {
+    auto model = std::make_shared<MonthReportViewModel>(f.singletons->history(), month);
+    benchmark::DoNotOptimize(model);
+    f.log.clear();
+  }
+  state.SetLabel(std::to_string(month.events.size()) + " events");
+}
+BENCHMARK(BM_MonthReportOfABusyMonth)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tarn
+
+
+BENCHMARK_MAIN();
