@@ -1,5 +1,7 @@
 #include "practice/PracticeViewModelSheetButtons.h"
 
+#include <utility>
+
 #include "model/DateFormats.h"
 #include "platform/foundation/SaturatingArithmetic.h"
 
@@ -12,9 +14,20 @@ std::string PracticeViewModel::SheetButtons::historyText() const {
 }
 
 std::vector<PracticeViewModel::SheetButtons::Button> PracticeViewModel::SheetButtons::buttons() const {
-  return {Button{"show exercise notes", {Assets::Image::note, "Notes"}, onNotesTapped},
-          Button{"show exercise history", {Assets::Image::graph, historyText()}, onHistoryTapped},
-          Button{"show exercise settings", {Assets::Image::settings, "Settings"}, onSettingsTapped}};
+  std::vector<Button> buttons;
+  buttons.reserve(3);
+  auto add = [&buttons](std::string label, Assets::Image image, std::string text, const std::function<void()>& onTap) {
+    Button button;
+    button.accessibilityLabel = std::move(label);
+    button.title.image = image;
+    button.title.text = std::move(text);
+    button.onTap = onTap;
+    buttons.push_back(std::move(button));
+  };
+  add("show exercise notes", Assets::Image::note, "Notes", onNotesTapped);
+  add("show exercise history", Assets::Image::graph, historyText(), onHistoryTapped);
+  add("show exercise settings", Assets::Image::settings, "Settings", onSettingsTapped);
+  return buttons;
 }
 
 }  // namespace tarn

@@ -181,9 +181,10 @@ TEST_F(PracticeToolsTest, TheStopwatchToolHasNoMenuBeforeItStartsAndATapWhileRun
   stopwatch = model->practiceToolsGrid().stopwatch;
   EXPECT_EQ(stopwatch.timeText(), "0:04");
   EXPECT_EQ(stopwatch.accessibilityLabel(), "stopwatch 0:04");
-  ASSERT_TRUE(stopwatch.menuOptions());
+  const auto options = stopwatch.menuOptions();
+  ASSERT_TRUE(options);
   std::vector<std::string> titles;
-  for (const auto& option : *stopwatch.menuOptions()) titles.push_back(option.title);
+  for (const auto& option : *options) titles.push_back(option.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Pause", "Save", "Cancel"}));
 
   (*stopwatch.menuOptions())[0].action();  // pause
