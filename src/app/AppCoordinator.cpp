@@ -12,6 +12,7 @@
 #include "history/TopExercisesDetailView.h"
 #include "history/TopExercisesDetailViewModel.h"
 #include "platform/foundation/Log.h"
+#include "practice/PracticeView.h"
 #include "platform/ui/Scope.h"
 #include "platform/ui/Views.h"
 
@@ -53,15 +54,13 @@ std::shared_ptr<PracticeViewModel> AppCoordinator::makePracticeViewModel(const E
 }
 
 ui::Node AppCoordinator::practiceDestination(const Destinations::FromPracticeList& destination) const {
-  // STUB until the practice screen's view lands: a screen that owns its PracticeViewModel (so
-  // its lifetime, logging and session saving are the real ones) and shows the item's name.
-  const Exercise exercise = destination.asPractice().exercise;
-  auto factory = deferred<PracticeViewModel>(
-      shared(), [exercise](const AppCoordinator& self) { return self.makePracticeViewModel(exercise); });
-  return ui::Component("PracticeView", [factory, name = exercise.name](ui::Scope& scope) {
-    scope.stateObject<PracticeViewModel>("viewModel", factory);
-    return ui::Text(name).navigationTitle(name).navigationBarTitleDisplayMode(ui::TitleDisplayMode::Inline);
-  });
+  // The session a value may carry is not passed on: the practice screen does not use it.
+  PracticeView view;
+  view.viewModel = deferred<PracticeViewModel>(
+      shared(), [exercise = destination.asPractice().exercise](const AppCoordinator& self) {
+        return self.makePracticeViewModel(exercise);
+      });
+  return view.body();
 }
 
 // ---- The statistics screens ----
