@@ -79,14 +79,23 @@ std::vector<ui::AxisMark> StatisticsChart::dateMarks(const std::vector<ChartData
   return marks;
 }
 
-std::vector<ui::AxisMark> StatisticsChart::minutesMarks(double maximum) {
+std::vector<ui::AxisMark> StatisticsChart::minutesMarks(double maximum, FractionalMarks fractional) {
   std::vector<ui::AxisMark> marks;
   for (const double value : ui::ChartSpec::automaticValues(0, maximum)) {
+    const bool isWhole = value == std::floor(value);
+    if (!isWhole) {
+      switch (fractional) {
+        case FractionalMarks::gridAndTick:
+          break;
+        case FractionalMarks::nothing:
+          continue;
+      }
+    }
     ui::AxisMark mark;
     mark.value = value;
     mark.tick = true;
     mark.grid = true;
-    if (value == std::floor(value)) mark.label = minutesText(value);
+    if (isWhole) mark.label = minutesText(value);
     marks.push_back(std::move(mark));
   }
   return marks;

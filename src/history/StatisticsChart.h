@@ -22,10 +22,13 @@ struct StatisticsChart {
   /// month label per month ("Mar"); allMonths one centred narrow month label ("M").
   static std::vector<ui::AxisMark> dateMarks(const std::vector<ChartData::SessionsReport>& reports, TimeRange range);
 
-  /// Automatic marks from 0 to `maximum` minutes, each with a grid line and a tick; those whose
-  /// value is a whole number of minutes are labelled with the abbreviated hours-and-minutes text
-  /// of that many minutes ("30m", "1h 30m").
-  static std::vector<ui::AxisMark> minutesMarks(double maximum);
+  /// What a minutes mark whose value is no whole number draws.
+  enum class FractionalMarks { gridAndTick, nothing };
+
+  /// Automatic marks from 0 to `maximum` minutes. Those whose value is a whole number of minutes
+  /// have a grid line, a tick and the abbreviated hours-and-minutes text of that many minutes
+  /// ("30m", "1h 30m"); the others a grid line and a tick, or nothing (left out).
+  static std::vector<ui::AxisMark> minutesMarks(double maximum, FractionalMarks fractional = FractionalMarks::gridAndTick);
 
   /// The abbreviated hours-and-minutes text of `minutes` (DurationFormatters::
   /// hoursMinutesAbbreviatedShared); empty when the formatter gives none.

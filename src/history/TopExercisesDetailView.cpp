@@ -34,7 +34,7 @@ ui::ChartSpec TopExercisesDetailView::chart(const TopExercisesDetailViewModel& m
     longest = std::max(longest, static_cast<double>(report.minutes));
   }
   chart.height = 44.0 * static_cast<double>(chart.bars.size());
-  chart.yAxis.marks = StatisticsChart::minutesMarks(longest);
+  chart.yAxis.marks = StatisticsChart::minutesMarks(longest, StatisticsChart::FractionalMarks::nothing);
   return chart;
 }
 

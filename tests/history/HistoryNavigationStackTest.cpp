@@ -5,6 +5,7 @@
 #include "history/HistoryTestSupport.h"
 #include "history/PreferredTimeRange.h"
 #include "history/TestCoordinator.h"
+#include "kit/Palette.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/TestDriver.h"
 
@@ -184,6 +185,13 @@ TEST_F(HistoryTab, TheTopItemsDetailRanksEveryItemOfItsRange) {
   EXPECT_EQ(chart()["height"], 132);
   EXPECT_EQ(chart()["bars"][0]["x"], "Scales (1h 30m)");
   EXPECT_EQ(chart()["bars"][2]["x"], "Etude (30m)");
+  EXPECT_EQ(chart()["bars"][0]["color"], Palette::highlight().light().hex());
+  std::vector<std::string> lengthLabels;
+  const ui::Value props = chart();
+  for (const auto& mark : props["yAxis"]["marks"]) lengthLabels.push_back(mark["label"]);
+  EXPECT_EQ(lengthLabels, (std::vector<std::string>{"0m", "20m", "40m", "1h", "1h 20m", "1h 40m"}));
+  EXPECT_EQ(chart()["xAxis"]["marks"][1]["label"], "Piece (40m)");
+  EXPECT_EQ(chart()["xAxis"]["marks"][1]["tick"], false);
   EXPECT_EQ(ui.texts(byKind(Kind::Text).within(byKind(Kind::ScrollView))),
             (std::vector<std::string>{"Most Practiced", "Scales"}));
 

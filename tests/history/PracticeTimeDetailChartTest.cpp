@@ -58,6 +58,9 @@ TEST_F(DetailChart, MinutesAxisLabelsWholeMarksAsHoursAndMinutes) {
   ASSERT_GT(fractional.size(), 2u);
   EXPECT_EQ(fractional[1].label, std::nullopt) << "0.2 minutes reads as no whole number";
   EXPECT_TRUE(fractional[1].grid);
+  const auto wholeOnly = StatisticsChart::minutesMarks(1, StatisticsChart::FractionalMarks::nothing);
+  ASSERT_EQ(wholeOnly.size(), 2u) << "the top-items axis draws nothing at 0.2, 0.4, ...";
+  EXPECT_EQ(wholeOnly[1].label, "1m");
 }
 
 TEST_F(DetailChart, TheAverageRuleReachesIntoTheMinutesAxis) {
