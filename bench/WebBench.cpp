@@ -65,6 +65,31 @@ void BM_TapRebuildAndPublish(benchmark::State& state) {
 }
 BENCHMARK(BM_TapRebuildAndPublish)->Unit(benchmark::kMillisecond);
 
+// The same tap without the bridge: what the Host's rebuild and snapshot cost by themselves.
+void BM_TapRebuildOnly(benchmark::State& state) {
+  VirtualMainLoop loop;
+  ui::Host host(bigList);
+  host.start();
+  std::size_t seen = 0;
+  Registration renderer = host.addRenderer([&seen](const ui::Value& snapshot) { seen += snapshot.size(); });
+  const std::string key = keyOf(host.snapshot()["root"], "tap_button");
+  for (auto _ : state) {
+    host.dispatch(key, ui::Action::Tap);
+    loop.drain();
+  }
+  benchmark::DoNotOptimize(seen);
+}
+BENCHMARK(BM_TapRebuildOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotCopy(benchmark::State& state) {
+  VirtualMainLoop loop;
+  ui::Host host(bigList);
+  host.start();
+  const ui::Value snapshot = host.snapshot();
+  for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const ui::Value>(snapshot));
+}
+BENCHMARK(BM_SnapshotCopy)->Unit(benchmark::kMicrosecond);
+
 void BM_SnapshotPatchOfOneText(benchmark::State& state) {
   VirtualMainLoop loop;
   ui::Host host(bigList);
