@@ -1,0 +1,59 @@
+#include "platform/store/StoreCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/VirtualMainLoop.h"
+#include "platform/foundation/Log.h"
+#include "platform/store/PaymentQueue.h"
+#include "platform/store/RequestReviewAction.h"
+
+namespace tarn {
+namespace {
+
+TEST(StoreCatalog, AnswersLaterWithTheKnownProductsInTableOrder) {
+  VirtualMainLoop loop;
+  const StoreCatalog catalog({{"b", "B", "", "1", "$"}, {"a", "A", "", "2", std::nullopt}});
+  std::vector<std::string> answered;
+  bool called = false;
+  catalog.requestProducts({"a", "b", "unknown"}, [&](std::vector<StoreProduct> products) {
+    called = true;
+    for (const auto& product : products) answered.push_back(product.productIdentifier + " " + product.priceText());
+  });
+  EXPECT_FALSE(called) << "answered on the main queue, not inside the request";
+  loop.drain();
+  EXPECT_EQ(answered, (std::vector<std::string>{"b $1", "a 2"}));
+  EXPECT_EQ(catalog.requests().size(), 1U);
+}
+
+TEST(PaymentQueue, RecordsPaymentsAsPurchasingAndAppliesUpdates) {
+  PaymentQueue queue;
+  std::vector<PaymentTransaction::State> seen;
+  queue.setObserver([&](const std::vector<PaymentTransaction>& transactions) {
+    for (const auto& transaction : transactions) seen.push_back(transaction.state);
+  });
+  queue.add("tip.small");
+  ASSERT_EQ(queue.transactions().size(), 1U);
+  PaymentTransaction purchased = queue.transactions()[0];
+  purchased.state = PaymentTransaction::State::purchased;
+  queue.update({purchased});
+  queue.finish(purchased.identifier);
+  EXPECT_EQ(seen, (std::vector<PaymentTransaction::State>{PaymentTransaction::State::purchasing,
+                                                          PaymentTransaction::State::purchased}));
+  EXPECT_TRUE(queue.transactions()[0].isFinished);
+}
+
+TEST(RequestReviewAction, OnlyRecordsAndLogsARequest) {
+  LogCapture log;
+  RequestReviewAction requestReview;
+  requestReview();
+  requestReview();
+  EXPECT_EQ(requestReview.requestCount(), 2U);
+  EXPECT_EQ(log.consoleLines().size(), 2U);
+  EXPECT_TRUE(log.hasConsoleLine("RequestReviewAction: rating prompt requested"));
+}
+
+}  // namespace
+}  // namespace tarn
