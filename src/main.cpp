@@ -159,14 +159,14 @@ int main(int argc, char** argv) {
 
   tarn::web::Expected<tarn::web::Token> token = tarn::web::Token::generate();
   if (!token) {
-    std::cerr << "tarn: " << token.error() << "\n";
+    std::cerr << "tarn: " << token.error().message << "\n";
     return 1;
   }
   tarn::web::PageServer::Options serverOptions;
   serverOptions.port = options.port;
   auto server = tarn::web::PageServer::start(serverOptions, token.value(), bridge);
   if (!server) {
-    std::cerr << "tarn: " << server.error() << "\n";
+    std::cerr << "tarn: " << server.error().message << "\n";
     return 1;
   }
   bridge.publishTo(server.value()->snapshots());
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     if (opened) {
       opener = std::move(opened).value();
     } else {
-      std::cerr << "tarn: " << opened.error() << "; open the address above in your browser\n";
+      std::cerr << "tarn: " << opened.error().message << "; open the address above in your browser\n";
     }
   }
 

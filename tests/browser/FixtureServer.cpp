@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
   options.port = port;
   auto server = tarn::web::PageServer::start(options, tarn::web::Token::generate().value(), bridge);
   if (!server) {
-    std::cerr << "fixture: " << server.error() << "\n";
+    std::cerr << "fixture: " << server.error().message << "\n";
     return 1;
   }
   bridge.publishTo(server.value()->snapshots());

@@ -30,7 +30,7 @@ TEST_F(BrowserOpenerTest, HandsTheOpenerAPrivateRedirectPageAndRemovesItAfterwar
   {
     // "true" stands in for the desktop's opener: it starts and ends without opening anything.
     Expected<std::unique_ptr<BrowserOpener>> opened = BrowserOpener::open(address, directory_, "true");
-    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_TRUE(opened) << opened.error().message;
     page = opened.value()->redirectPage();
     EXPECT_EQ(page.parent_path(), directory_);
     struct stat info {};
@@ -48,13 +48,13 @@ TEST_F(BrowserOpenerTest, SaysWhyItCannotOpen) {
   Expected<std::unique_ptr<BrowserOpener>> missing =
       BrowserOpener::open("http://127.0.0.1:1/", directory_, "no-such-opener-for-tarn");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "cannot start 'no-such-opener-for-tarn': No such file or directory");
+  EXPECT_EQ(missing.error().message, "cannot start 'no-such-opener-for-tarn': No such file or directory");
   EXPECT_TRUE(std::filesystem::is_empty(directory_)) << "a failed open left its redirect page behind";
 
   Expected<std::unique_ptr<BrowserOpener>> unwritable =
       BrowserOpener::open("http://127.0.0.1:1/", directory_ / "missing", "true");
   ASSERT_FALSE(unwritable);
-  EXPECT_THAT(unwritable.error(), HasSubstr("cannot write the page that opens the browser in"));
+  EXPECT_THAT(unwritable.error().message, HasSubstr("cannot write the page that opens the browser in"));
 }
 
 }  // namespace

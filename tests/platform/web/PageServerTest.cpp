@@ -76,10 +76,10 @@ class PageServerTest : public ::testing::Test {
   void startServer(PageServer::Options options) {
     server_.reset();
     Expected<Token> token = Token::generate();
-    ASSERT_TRUE(token) << token.error();
+    ASSERT_TRUE(token) << token.error().message;
     token_ = token.value().text();
     Expected<std::unique_ptr<PageServer>> started = PageServer::start(options, token.value(), sink_);
-    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(started) << started.error().message;
     server_ = std::move(started).value();
     host_ = "127.0.0.1:" + std::to_string(server_->port());
     origin_ = "http://" + host_;
@@ -347,12 +347,12 @@ TEST_F(PageServerTest, FailsClearlyWhenThePortIsTaken) {
   Expected<std::unique_ptr<PageServer>> second =
       PageServer::start(withPort(server_->port()), Token::generate().value(), sink_);
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error(), "cannot listen on 127.0.0.1:" + std::to_string(server_->port()) +
+  EXPECT_EQ(second.error().message, "cannot listen on 127.0.0.1:" + std::to_string(server_->port()) +
                                 " (is another program using that port?)");
 
   Expected<std::unique_ptr<PageServer>> outOfRange = PageServer::start(withPort(70000), Token::generate().value(), sink_);
   ASSERT_FALSE(outOfRange);
-  EXPECT_EQ(outOfRange.error(), "port 70000 is out of range (0 to 65535)");
+  EXPECT_EQ(outOfRange.error().message, "port 70000 is out of range (0 to 65535)");
 }
 
 }  // namespace

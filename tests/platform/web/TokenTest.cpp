@@ -11,7 +11,7 @@ TEST(Token, Has128BitsAsLowerCaseHexAndDiffersEachTime) {
   std::set<std::string> seen;
   for (int i = 0; i < 50; ++i) {
     Expected<Token> token = Token::generate();
-    ASSERT_TRUE(token) << token.error();
+    ASSERT_TRUE(token) << token.error().message;
     const std::string& text = token.value().text();
     ASSERT_EQ(text.size(), 32u);
     EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos) << text;
