@@ -41,7 +41,7 @@ struct VirtualCore;
 
 class VirtualMainLoop final : public MainQueue {
  public:
-  /// 2024-01-01 00:00:00 UTC, the default start of the virtual clock.
+  /// 2024-01-02 00:00:00 UTC (a Tuesday), the default start of the virtual clock.
   static constexpr Date kDefaultStart{725846400.0};
   static constexpr std::size_t kDefaultJobLimit = 200000;
 
