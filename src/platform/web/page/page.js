@@ -223,6 +223,8 @@
       const node = getNode();
       if (!node || !accepts(node, "longPress")) return;
       e.preventDefault();
+      // A touch held long also opens the context menu: the timer has run the long press then.
+      if (longPressed) return;
       cancel();
       longPressed = true;
       send(node.key, "longPress");
