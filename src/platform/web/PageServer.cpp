@@ -117,9 +117,11 @@ Expected<std::unique_ptr<PageServer>> PageServer::start(Options options, Token t
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!http.is_running()) {
     if (std::chrono::steady_clock::now() > deadline) {
-      server->isStopped_ = true;  // the thread is detached below: nothing left to stop
+      const int port = server->port_;
+      // The accept thread may still start and use the server: leave both to the process's end.
       server->listener_.detach();
-      return Error{"the server on 127.0.0.1:" + std::to_string(server->port_) + " did not start"};
+      (void)server.release();
+      return Error{"the server on 127.0.0.1:" + std::to_string(port) + " did not start"};
     }
     std::this_thread::yield();
   }
