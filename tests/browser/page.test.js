@@ -74,6 +74,9 @@ test("draws every node kind with identifiers and labels, in light and dark", asy
   // Icons come from the sprite: a known symbol is drawn, not the empty square of an unknown one.
   assert.equal(await page.locator('[data-testid="thumb_image"] svg use').count(), 1);
   assert.equal(await page.locator('[data-testid="thumb_image"] svg.unknown').count(), 0);
+  // Background layers are drawn behind a node's content and survive its updates.
+  assert.equal(await page.locator('[data-testid="round_badge"] > .layers > .layer.shape-circle').count(), 1);
+  assert.equal(await byId("round_badge").textContent(), "Z");
   const width = await page.evaluate(() => document.querySelector(".app").getBoundingClientRect().width);
   assert.ok(width <= 430, `the page is ${width}px wide, not phone width`);
 

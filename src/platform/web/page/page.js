@@ -467,11 +467,14 @@
       },
     },
     Image: {
-      create: () => element("span", "image"),
+      create: (node) => {
+        const el = element("span", "image");
+        el.__icon = icon(node.props.systemName);
+        el.appendChild(el.__icon);
+        return el;
+      },
       update(el, node) {
-        let svg = el.firstChild;
-        if (!svg) el.appendChild((svg = icon(node.props.systemName)));
-        setIcon(svg, node.props.systemName);
+        setIcon(el.__icon, node.props.systemName);
         const v = node.props.variableValue;
         el.style.setProperty("--variable", typeof v === "number" ? String(v) : "1");
         el.classList.toggle("variable", typeof v === "number");
@@ -482,12 +485,14 @@
     Label: {
       create: (node) => {
         const el = element("span", "label");
-        el.append(icon(node.props.systemImage), element("span", "label-title"));
+        el.__icon = icon(node.props.systemImage);
+        el.__title = element("span", "label-title");
+        el.append(el.__icon, el.__title);
         return el;
       },
       update(el, node) {
-        setIcon(el.firstChild, node.props.systemImage);
-        setText(el.lastChild, node.text || "");
+        setIcon(el.__icon, node.props.systemImage);
+        setText(el.__title, node.text || "");
       },
     },
     Button: {
@@ -522,16 +527,18 @@
           if (current) send(current.key, "toggle", input.checked);
         });
         el.append(content, input);
+        el.__content = content;
+        el.__input = input;
         return el;
       },
       update(el, node, context) {
-        const input = el.lastChild;
+        const input = el.__input;
         input.checked = !!node.props.isOn;
         input.disabled = !!node.props.disabled;
         setAttr(input, "aria-label", node.label || node.text);
         const content = flowChildren(node);
-        if (!content.length && node.text) placeChildren(el.firstChild, [textSpan(el.firstChild, node.text)]);
-        else fill(el.firstChild, content, context);
+        if (!content.length && node.text) placeChildren(el.__content, [textSpan(el.__content, node.text)]);
+        else fill(el.__content, content, context);
       },
     },
     TextField: {
@@ -822,7 +829,9 @@
         const el = element("button", "tab");
         el.type = "button";
         el.setAttribute("role", "tab");
-        el.append(icon(null), element("span", "tab-title"));
+        el.__icon = icon(null);
+        el.__title = element("span", "tab-title");
+        el.append(el.__icon, el.__title);
         el.addEventListener("click", () => {
           const current = currentNode(el);
           const tabView = el.__tabView;
@@ -834,8 +843,8 @@
       },
       update(el, node, context) {
         el.__tabView = context.tabView;
-        setIcon(el.firstChild, node.props.systemImage);
-        setText(el.lastChild, node.text || "");
+        setIcon(el.__icon, node.props.systemImage);
+        setText(el.__title, node.text || "");
         el.setAttribute("aria-selected", node.props.selected ? "true" : "false");
         el.classList.toggle("selected", !!node.props.selected);
         // The tab's content is drawn by its TabView, not inside the tab button.
