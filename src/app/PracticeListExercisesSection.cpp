@@ -1,10 +1,13 @@
 #include "app/PracticeListExercisesSection.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "model/DateFormats.h"
 #include "model/DateFormatters.h"
+#include "platform/foundation/SaturatingArithmetic.h"
 #include "platform/foundation/Text.h"
 
 namespace tarn {
@@ -85,9 +88,37 @@ PracticeListExercisesSection::Row PracticeListExercisesSection::makeExerciseRow(
 
 std::vector<PracticeListExercisesSection::Row> PracticeListExercisesSection::makeExerciseRows(
     const std::vector<Exercise>& items, TimeRange range, const History& history) {
+  // The rows makeExerciseRow gives, item by item, from two passes over the history instead of
+  // two queries per item: events are matched to items by name (canonical equivalence) and
+  // summed in the history's order, as the per-item queries do.
+  struct Totals {
+    std::optional<Date> last;
+    std::int64_t minutes = 0;
+  };
+  std::unordered_map<std::string, Totals, text::CanonicalHash, text::CanonicalEqual> byName;
+  for (const Exercise& item : items) byName.try_emplace(item.name);
+  for (const HistoryEvent& event : history.events()) {
+    const auto found = byName.find(std::string_view(event.exerciseName));
+    if (found == byName.end()) continue;
+    if (!found->second.last || event.date > *found->second.last) found->second.last = event.date;
+  }
+  for (const HistoryEvent& event : history.eventsInTimeRange(range)) {
+    const auto found = byName.find(std::string_view(event.exerciseName));
+    if (found != byName.end()) found->second.minutes = saturatingAdd(found->second.minutes, event.practiceTime);
+  }
+
   std::vector<Row> rows;
   rows.reserve(items.size());
-  for (const Exercise& item : items) rows.push_back(makeExerciseRow(item, range, history));
+  for (const Exercise& item : items) {
+    const Totals& totals = byName.find(std::string_view(item.name))->second;
+    Row row;
+    row.exercise = item;
+    row.lastPracticedDate = totals.last;
+    if (totals.last) row.formattedLastPracticedDate = DateFormatters::numericShortDate().string(*totals.last);
+    row.recentTotalPracticeTime = totals.minutes;
+    row.formattedPracticeTime = formattedPracticeTime(totals.minutes);
+    rows.push_back(std::move(row));
+  }
   return rows;
 }
 

@@ -72,6 +72,7 @@ struct PracticeListExercisesSection {
 
   /// The row of `exercise` from `history`: its events matched by name, the window of `range`.
   static Row makeExerciseRow(const Exercise& exercise, TimeRange range, const History& history);
+  /// makeExerciseRow of every item, in order, from two passes over the history.
   static std::vector<Row> makeExerciseRows(const std::vector<Exercise>& items, TimeRange range,
                                            const History& history);
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,28 @@ TEST_F(Sections, RowsTakeTheirPracticeTimeFromTheWindowAndTheirLastDateFromAllEv
   EXPECT_EQ(never.lastPracticedDate, std::nullopt);
   EXPECT_EQ(never.subtitle(SortOrder::practiceRecency), std::nullopt);
   EXPECT_EQ(never.formattedPracticeTime, "0m");
+}
+
+TEST_F(Sections, TheRowsOfAllItemsAreTheRowsOfEachItem) {
+  build();
+  const std::string composed = "Caf\xc3\xa9";       // "Café", é as one code point
+  const std::string decomposed = "Cafe\xcc\x81";    // "Café", e and a combining accent
+  singletons->history()->setEvents({event(composed, 10, 1), event(decomposed, 20, 40), event("Scales", -5, 2),
+                                    event("Scales", INT64_MAX, 3), event("Scales", 7, 100), event("scales", 9, 0),
+                                    event("Unlisted", 50, 0)});
+  const std::vector<Exercise> items = {item(decomposed), item("Scales"), item("Scales"), item("Never"), item("scales")};
+  for (TimeRange range : {TimeRange::last7Days, TimeRange::last30Days, TimeRange::last90Days, TimeRange::last12Months,
+                          TimeRange::allMonths}) {
+    SCOPED_TRACE(rawValue(range));
+    const auto rows = Items::makeExerciseRows(items, range, *singletons->history());
+    ASSERT_EQ(rows.size(), items.size());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+      SCOPED_TRACE(items[index].name);
+      EXPECT_EQ(rows[index], Items::makeExerciseRow(items[index], range, *singletons->history()));
+    }
+  }
+  EXPECT_EQ(Items::makeExerciseRows(items, TimeRange::last7Days, *singletons->history())[0].recentTotalPracticeTime, 10)
+      << "canonically equal names share their history";
 }
 
 TEST_F(Sections, ArchiveRowsAreNumberedAfterFilteringAndSorting) {
