@@ -80,6 +80,7 @@ TEST_F(PracticeListModel, RowsFollowTheItemsTheHistoryAndTheTimeRange) {
 
 TEST_F(PracticeListModel, OnlyLaterAppearancesReloadAndEveryOneRealignsTheCompactMetronome) {
   auto& list = make();
+  EXPECT_EQ(defaults->dataForKey(PreferredTimeRange::kKey), "7") << "the default range is stored back at creation";
   auto& metronome = *singletons->metronome();
   log.clear();
   metronome.setTempo(87.9);
