@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/ActionShortcutButton.h"
+#include "kit/Assets.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Views.h"
@@ -60,6 +62,24 @@ Node chart() {
   average.annotation = "Average: 24m";
   spec.rules.push_back(average);
   return Chart(spec).id("week_chart");
+}
+
+// The interface kit's round and rounded shortcut buttons, as the metronome panel draws them.
+Node kitButtons(Binding<std::string> last) {
+  std::vector<Node> buttons;
+  const std::pair<tarn::Assets::Image, const char*> kinds[] = {
+      {tarn::Assets::Image::minus, "minus button"}, {tarn::Assets::Image::playCircle, "play button"},
+      {tarn::Assets::Image::plus, "plus button"}};
+  for (const auto& [image, name] : kinds) {
+    tarn::ActionShortcutButton button(tarn::Assets::image(image), tarn::ButtonSize::regular);
+    button.circular = image != tarn::Assets::Image::playCircle;
+    button.accessibilityLabel = name;
+    button.identifier = name;
+    if (image == tarn::Assets::Image::playCircle) button.detailText = "120 bpm";
+    button.onTap = [last, label = std::string(name)] { record("kit " + label, last); };
+    buttons.push_back(button.body());
+  }
+  return HStack(std::move(buttons)).spacing(24).id("kit_buttons");
 }
 
 Node practiceScreen(Scope& scope) {
@@ -165,7 +185,7 @@ Node practiceScreen(Scope& scope) {
            .prop("backgroundLayers", Value::array({Value{{"shape", "circle"}, {"cornerRadius", 0}, {"square", true},
                                                           {"fill", "#FF9500FF"}, {"shadow", nullptr}}}))
            .id("round_badge"),
-       Group(Text("In a group").id("group_text")), chart()});
+       Group(Text("In a group").id("group_text")), chart(), kitButtons(last)});
 
   Node sortMenu = Menu(Label("Sort", "arrow.up.arrow.down"),
                        {MenuButton("Name", [last] { record("sort name", last); }, "textformat"),

@@ -74,6 +74,13 @@ test("draws every node kind with identifiers and labels, in light and dark", asy
   // Icons come from the sprite: a known symbol is drawn, not the empty square of an unknown one.
   assert.equal(await page.locator('[data-testid="thumb_image"] svg use').count(), 1);
   assert.equal(await page.locator('[data-testid="thumb_image"] svg.unknown').count(), 0);
+  // Rows sit in place until their actions are revealed.
+  const shifted = await page.evaluate(() => [...document.querySelectorAll(".row-track")]
+    .filter((track) => getComputedStyle(track).transform !== "none").length);
+  assert.equal(shifted, 0, "rows are drawn shifted");
+  // The kit's raised buttons take taps like any button.
+  await byId("plus button").click();
+  await expectAction("kit plus button");
   // Background layers are drawn behind a node's content and survive its updates.
   assert.equal(await page.locator('[data-testid="round_badge"] > .layers > .layer.shape-circle').count(), 1);
   assert.equal(await byId("round_badge").textContent(), "Z");

@@ -274,6 +274,8 @@
     s.opacity = typeof p.opacity === "number" ? String(p.opacity) : "";
     const pad = p.padding;
     s.padding = pad ? `${pad.top || 0}px ${pad.trailing || 0}px ${pad.bottom || 0}px ${pad.leading || 0}px` : "";
+    // Padding goes around the node's frame, as `.frame(...).padding(...)` does.
+    s.boxSizing = pad ? "content-box" : "";
     applyFrame(el, p.frame);
     s.transform = p.offset ? `translate(${p.offset.x || 0}px, ${p.offset.y || 0}px)` : "";
     s.filter = p.shadow ? `drop-shadow(${p.shadow.x || 0}px ${p.shadow.y || 0}px ${p.shadow.radius || 0}px ${cssColor(p.shadow.color)})` : "";
@@ -422,6 +424,8 @@
     Group: {
       create: () => element("div", "group"),
       update(el, node, context) {
+        const p = node.props;
+        el.classList.toggle("boxed", !!(p.backgroundLayers || p.background || p.padding || p.frame || p.shadow || p.offset));
         fill(el, flowChildren(node), context);
       },
     },
@@ -478,6 +482,8 @@
         const v = node.props.variableValue;
         el.style.setProperty("--variable", typeof v === "number" ? String(v) : "1");
         el.classList.toggle("variable", typeof v === "number");
+        // A resizable image fills its frame, keeping its aspect ratio.
+        el.classList.toggle("resizable", node.props.resizable === true);
         if (!node.label) setAttr(el, "aria-hidden", "true");
         else setAttr(el, "role", "img");
       },
