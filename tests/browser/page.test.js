@@ -78,9 +78,6 @@ test("draws every node kind with identifiers and labels, in light and dark", asy
   const shifted = await page.evaluate(() => [...document.querySelectorAll(".row-track")]
     .filter((track) => getComputedStyle(track).transform !== "none").length);
   assert.equal(shifted, 0, "rows are drawn shifted");
-  // The kit's raised buttons take taps like any button.
-  await byId("plus button").click();
-  await expectAction("kit plus button");
   // Background layers are drawn behind a node's content and survive its updates.
   assert.equal(await page.locator('[data-testid="round_badge"] > .layers > .layer.shape-circle').count(), 1);
   assert.equal(await byId("round_badge").textContent(), "Z");
@@ -100,6 +97,10 @@ test("draws every node kind with identifiers and labels, in light and dark", asy
   await h.screenshot(page, "fixture-dark");
   const dark = await colours();
   assert.notEqual(light.page, dark.page, "the page does not follow the dark scheme");
+
+  // The kit's raised buttons take taps like any button.
+  await byId("plus button").click();
+  await expectAction("kit plus button");
 });
 
 test("a tap reaches the program and the page shows its effect", async () => {
