@@ -67,15 +67,20 @@ void HostBridge::publishTo(SnapshotHub& hub) {
     if (version <= hub.latest().version) return;
     Snapshot next;
     next.version = version;
-    next.document = std::make_shared<const ui::Value>(snapshot);
+    auto document = std::make_shared<SnapshotDocument>();
+    next.document = document;
     if (previous_) {
-      if (std::optional<ui::Value> patch = SnapshotPatch::between(*previous_, snapshot)) {
+      const ui::Value& before = previous_->value();
+      if (std::optional<ui::Value> patch = SnapshotPatch::between(before, snapshot)) {
         next.patch = std::make_shared<const std::string>(patch->dump());
-        next.base = previous_->value("version", std::uint64_t{0});
+        next.base = before.value("version", std::uint64_t{0});
       }
     }
-    previous_ = next.document;
     hub.publish(std::move(next));
+    // The streams send the patch while the tree is copied for the next patch and for readers
+    // of the whole document.
+    document->fill(snapshot);
+    previous_ = std::move(document);
     publishedVersion_.store(version);
   });
 }

@@ -48,7 +48,7 @@ class HostBridge final : public EventSink {
   MainQueue& queue_;
   DrainWaiter waitUntilDrained_;
   std::atomic<std::uint64_t> publishedVersion_{0};
-  std::shared_ptr<const ui::Value> previous_;  // the last published snapshot, for the next patch; main queue
+  std::shared_ptr<SnapshotDocument> previous_;  // the last published snapshot, for the next patch; main queue
   Registration renderer_;
 };
 

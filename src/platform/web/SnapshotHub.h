@@ -20,13 +20,31 @@
 
 namespace tarn::web {
 
+/// The whole document of one snapshot, filled once on the main queue, possibly just after the
+/// snapshot was published: the patch goes out first, and the copy of the tree is made while the
+/// stream sends it. Readers of the text wait for the fill.
+class SnapshotDocument {
+ public:
+  /// Main queue, once.
+  void fill(ui::Value value);
+  /// Main queue, after fill().
+  const ui::Value& value() const;
+  /// The document's text, once filled. Any thread.
+  std::shared_ptr<const std::string> text() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable filled_;
+  std::optional<ui::Value> value_;  // guarded by mutex_
+};
+
 struct Snapshot {
   std::uint64_t version = 0;
-  /// The whole snapshot document as the page reads it: its text, or the document itself, which
-  /// text() writes out when a reader needs it (most updates go out as patches, so the main queue
-  /// does not pay for the text of every version).
+  /// The whole snapshot document as the page reads it: its text, or the document, which text()
+  /// writes out when a reader needs it (most updates go out as patches, so the main queue does
+  /// not pay for the text of every version).
   std::shared_ptr<const std::string> json;
-  std::shared_ptr<const ui::Value> document;
+  std::shared_ptr<const SnapshotDocument> document;
   /// The change from version `base` to this one (SnapshotPatch), when there is one; a reader
   /// that has `base` may take it instead of the whole document.
   std::shared_ptr<const std::string> patch;
@@ -35,7 +53,8 @@ struct Snapshot {
   /// The document's text. Any thread.
   std::shared_ptr<const std::string> text() const {
     if (json) return json;
-    return std::make_shared<const std::string>(document ? document->dump() : std::string("null"));
+    if (document) return document->text();
+    return std::make_shared<const std::string>("null");
   }
 };
 
