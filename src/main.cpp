@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A browser that goes away mid-answer must not end the program.
+  signal(SIGPIPE, SIG_IGN);
 
   tarn::RunLoop loop;
   tarn::ui::Host host(rootView);
