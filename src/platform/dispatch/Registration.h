@@ -1,10 +1,13 @@
 // Registration: a move-only handle that ends a registration (an after-job observer of the main
-// queue, for one) when it is destroyed or cancel() is called. Keep it as a member beside what the
-// registered function touches, so both go together. Use it on the thread that made it.
+// queue, a renderer of the Host, a subscription: the reactive layer calls it Cancellable) when it
+// is destroyed or cancel() is called. Keep it as a member beside what the registered function
+// touches, so both go together. A default or moved-from Registration holds nothing. Use it on the
+// thread that made it.
 #pragma once
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace tarn {
 
@@ -31,7 +34,11 @@ class Registration {
   void cancel() {
     if (auto end = std::exchange(end_, nullptr)) end();
   }
+  /// True until cancelled (or moved from).
   bool isActive() const { return static_cast<bool>(end_); }
+
+  /// Moves this registration into `bag`, which then keeps it alive.
+  void store(std::vector<Registration>& bag) && { bag.push_back(std::move(*this)); }
 
  private:
   std::function<void()> end_;
