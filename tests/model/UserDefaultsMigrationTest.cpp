@@ -5,6 +5,7 @@
 #include "model/StoreTestSupport.h"
 #include "platform/defaults/UserDefaultsMemory.h"
 #include "platform/foundation/Log.h"
+#include "support/RecordingDefaults.h"
 
 namespace tarn {
 namespace {
@@ -139,38 +140,7 @@ TEST_F(MigrationOnDisk, AMigrationIsDoneOnceAcrossRelaunches) {
   EXPECT_EQ(defaults().dataForKey("new"), "[1,1,2,2]");
 }
 
-// A store that writes down the order of its writes and removals.
-class RecordingDefaults final : public UserDefaults {
- public:
-  std::vector<std::string> operations;
-
- protected:
-  std::optional<DefaultsValue> readValue(std::string_view key) const override {
-    auto found = values_.find(key);
-    if (found == values_.end()) return std::nullopt;
-    return found->second;
-  }
-  bool hasValue(std::string_view key) const override { return values_.find(key) != values_.end(); }
-  Dictionary readAll() const override { return values_; }
-  std::vector<std::string> readKeys() const override {
-    std::vector<std::string> keys;
-    for (const auto& entry : values_) keys.push_back(entry.first);
-    return keys;
-  }
-  void writeValue(std::string_view key, const DefaultsValue& value) override {
-    operations.push_back("set " + std::string(key));
-    values_.insert_or_assign(std::string(key), value);
-  }
-  void erase(std::string_view key) override {
-    if (auto found = values_.find(key); found != values_.end()) {
-      operations.push_back("remove " + std::string(key));
-      values_.erase(found);
-    }
-  }
-
- private:
-  Dictionary values_;
-};
+using testing::RecordingDefaults;
 
 TEST(UserDefaultsMigration, TheNewValueIsStoredBeforeTheOldKeyIsRemoved) {
   RecordingDefaults defaults;
