@@ -1,4 +1,4 @@
-// The app tests' set-up: a virtual main loop at noon on 2024-01-02 (UTC), a launch environment
+// The app tests' set-up: the NoonFixture's virtual main loop and record helpers, a launch environment
 // over a temporary data directory (with or without "UI_TESTING"), the App with its metronome on
 // the offline device, and its Host driven by the ui TestDriver. Stored values can be seeded into
 // the environment's store before the app is made. Header-only; main thread.
@@ -10,22 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "NoonFixture.h"
 #include "app/App.h"
-#include "model/Exercise.h"
-#include "model/HistoryEvent.h"
-#include "model/PracticeSession.h"
-#include "platform/dispatch/VirtualMainLoop.h"
 #include "platform/json/JsonCoding.h"
 #include "platform/ui/TestDriver.h"
 #include "support/TemporaryDirectory.h"
 
 namespace tarn::testing {
 
-struct AppFixture : ::testing::Test {
-  static constexpr double kNoon = 725846400.0 + 12 * 3600;  // 2024-01-02 12:00 UTC, a Tuesday
-  static constexpr double kDay = 86400;
-
-  VirtualMainLoop loop{Date(kNoon)};
+struct AppFixture : NoonFixture {
   TemporaryDirectory directory;
   std::vector<std::string> arguments{"tarn"};
   std::unique_ptr<LaunchEnvironment> environment;
@@ -71,19 +64,6 @@ struct AppFixture : ::testing::Test {
     return *driver;
   }
 
-  Date now() const { return loop.now(); }
-  static Exercise item(const std::string& name) { return Exercise{name, Uuid::random()}; }
-  PracticeSession session(const Exercise& exercise, std::int64_t seconds, double secondsAgo = 600) const {
-    return PracticeSession{now() - secondsAgo, exercise, seconds, PracticeSession::SessionType::timer};
-  }
-  HistoryEvent event(const std::string& name, std::int64_t minutes, double daysAgo = 0) const {
-    HistoryEvent result;
-    result.date = now() - daysAgo * kDay;
-    result.exerciseName = name;
-    result.practiceTime = minutes;
-    result.id = Uuid::random();
-    return result;
-  }
   std::vector<std::string> itemNames() const {
     std::vector<std::string> names;
     for (const auto& exercise : app->singletons().exercises()->items()) names.push_back(exercise.name);

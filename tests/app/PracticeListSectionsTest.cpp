@@ -16,7 +16,6 @@ using DailyLog = PracticeListDailyLogSection;
 using Items = PracticeListExercisesSection;
 using Archive = PracticeListArchiveSection;
 using SortOrder = PracticeListSortOrder;
-using testing::kDay;
 
 struct Sections : testing::ShellFixture {
   std::vector<std::string> names(const std::vector<Items::Row>& rows) {

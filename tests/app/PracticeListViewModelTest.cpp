@@ -13,7 +13,6 @@
 namespace tarn {
 namespace {
 
-using testing::kDay;
 using SortOrder = PracticeListViewModel::SortOrder;
 
 struct PracticeListModel : testing::ShellFixture {
