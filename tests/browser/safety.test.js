@@ -172,3 +172,23 @@ test("the browser gets an HttpOnly strict cookie and a clean address; other orig
     assert.equal(exit.code, 0);
   }
 });
+
+test("a page of an earlier launch is refused by the next one and says the program stopped", async () => {
+  const first = await startTarn("relaunch");
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  let second = null;
+  try {
+    const page = await context.newPage();
+    await page.goto(first.address);
+    await page.waitForFunction(() => window.tarnPage && window.tarnPage.connected, null, { timeout: 10000 });
+    assert.equal((await h.stopServer(first)).code, 0);
+    await page.waitForFunction(() => document.body.classList.contains("offline"), null, { timeout: 10000 });
+    // The next launch on the same port has a new token: the old page's cookie no longer opens it.
+    second = await startTarn("relaunch", ["--port", String(first.port)]);
+    await page.waitForFunction(() => document.body.classList.contains("ended"), null, { timeout: 15000 });
+    assert.equal(second.actions.length, 0);
+  } finally {
+    await context.close();
+    if (second) assert.equal((await h.stopServer(second)).code, 0);
+  }
+});

@@ -1505,6 +1505,8 @@
     stream.addEventListener("error", () => {
       tarn.connected = false;
       document.body.classList.add("offline");
+      // A refused reconnection ends the stream for good: this launch of the program is over.
+      if (stream.readyState === EventSource.CLOSED) document.body.classList.add("ended");
     });
   }
 
