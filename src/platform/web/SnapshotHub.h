@@ -16,27 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Value.h"
+#include "platform/web/SnapshotDocument.h"
 
 namespace tarn::web {
-
-/// The whole document of one snapshot, filled once on the main queue, possibly just after the
-/// snapshot was published: the patch goes out first, and the copy of the tree is made while the
-/// stream sends it. Readers of the text wait for the fill.
-class SnapshotDocument {
- public:
-  /// Main queue, once.
-  void fill(ui::Value value);
-  /// Main queue, after fill().
-  const ui::Value& value() const;
-  /// The document's text, once filled. Any thread.
-  std::shared_ptr<const std::string> text() const;
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable filled_;
-  std::optional<ui::Value> value_;  // guarded by mutex_
-};
 
 struct Snapshot {
   std::uint64_t version = 0;

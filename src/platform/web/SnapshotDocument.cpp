@@ -1,0 +1,28 @@
+#include "platform/web/SnapshotDocument.h"
+
+#include <cassert>
+
+namespace tarn::web {
+
+void SnapshotDocument::fill(ui::Value value) {
+  {
+    std::lock_guard lock(mutex_);
+    assert(!value_ && "a snapshot's document is filled once");
+    value_ = std::move(value);
+  }
+  filled_.notify_all();
+}
+
+const ui::Value& SnapshotDocument::value() const {
+  std::lock_guard lock(mutex_);
+  assert(value_ && "value() before fill()");
+  return *value_;  // never changes once filled
+}
+
+std::shared_ptr<const std::string> SnapshotDocument::text() const {
+  std::unique_lock lock(mutex_);
+  filled_.wait(lock, [&] { return value_.has_value(); });
+  return std::make_shared<const std::string>(value_->dump());
+}
+
+}  // namespace tarn::web
