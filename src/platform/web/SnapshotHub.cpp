@@ -29,14 +29,6 @@ std::optional<Snapshot> SnapshotHub::waitForNewer(std::uint64_t version,
   return latest_;
 }
 
-std::optional<std::uint64_t> SnapshotHub::waitForVersion(
-    std::uint64_t version, std::chrono::steady_clock::time_point deadline) const {
-  std::unique_lock lock(mutex_);
-  const bool ready = changed_.wait_until(lock, deadline, [&] { return closed_ || latest_.version >= version; });
-  if (!ready || closed_) return std::nullopt;
-  return latest_.version;
-}
-
 void SnapshotHub::close() {
   {
     std::lock_guard lock(mutex_);

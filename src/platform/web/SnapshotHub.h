@@ -56,10 +56,6 @@ class SnapshotHub {
   std::optional<Snapshot> waitForNewer(std::uint64_t version,
                                        std::chrono::steady_clock::time_point deadline) const;
 
-  /// The latest version once it is at least `version`; none at the deadline or after close().
-  std::optional<std::uint64_t> waitForVersion(std::uint64_t version,
-                                              std::chrono::steady_clock::time_point deadline) const;
-
   void close();
   bool isClosed() const;
 
