@@ -1,8 +1,9 @@
 // Tarn's page: draws the program's view tree (docs/ui-snapshot.md) and sends the user's actions back.
 //
-// The program streams snapshots of the tree over server-sent events (/api/stream). Each snapshot is
-// drawn by key: a node whose key was drawn before keeps its DOM element, so focus, the caret, scroll
-// positions and open menus survive every update. Events go out one at a time, in order, as POSTs
+// The program streams the tree over server-sent events (/api/stream): the whole snapshot first,
+// then patches that replace the subtrees that changed (the objects of the rest stay the same, so
+// drawing skips them). The tree is drawn by key: a node whose key was drawn before keeps its DOM
+// element, so focus, the caret, scroll positions and open menus survive every update. Events go out one at a time, in order, as POSTs
 // to /api/event; the answer names the version the program reached.
 //
 // Plain JavaScript, no build step and no library: the program serves this file as it is.
