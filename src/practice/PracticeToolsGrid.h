@@ -12,8 +12,7 @@
 #include "practice/RhythmsTool.h"
 #include "practice/StopwatchTool.h"
 #include "practice/TempoBookmarksTool.h"
-#include "practice/ThumbsDownTool.h"
-#include "practice/ThumbsUpTool.h"
+#include "practice/ThumbsCounterTool.h"
 #include "practice/TimerTool.h"
 
 namespace tarn {
@@ -24,8 +23,8 @@ struct PracticeViewModel::PracticeToolsGrid {
   StopwatchTool stopwatch;
   std::optional<MetronomeViewModel::TapTempoTool> tapTempo;
   std::optional<TempoBookmarksTool> tempoBookmarks;
-  std::optional<ThumbsDownTool> thumbsDown;
-  std::optional<ThumbsUpTool> thumbsUp;
+  std::optional<ThumbsCounterTool> thumbsDown;
+  std::optional<ThumbsCounterTool> thumbsUp;
   TimerTool timer;
   /// How many optional tools the settings enable (0 to 6), as many as are present.
   int numberOfOptionalToolsEnabled = 0;

@@ -60,8 +60,7 @@ class PracticeViewModel final : public ObservableObject,
   struct TimerTool;
   struct StopwatchTool;
   struct TempoBookmarksTool;
-  struct ThumbsDownTool;
-  struct ThumbsUpTool;
+  struct ThumbsCounterTool;
   struct RhythmsTool;
   struct QuickNoteTool;
   struct PracticeToolsGrid;

@@ -65,25 +65,27 @@ PracticeViewModel::PracticeToolsGrid PracticeViewModel::practiceToolsGrid() {
   }
 
   if (settings.thumbsDownCounterEnabled) {
-    ThumbsDownTool thumbsDown;
+    ThumbsCounterTool thumbsDown;
+    thumbsDown.thumb = ThumbsCounterTool::Thumb::down;
     thumbsDown.count = thumbsDownCount();
     thumbsDown.onCountChanged = [weak = weak_from_this()](std::int64_t count) {
       if (auto self = weak.lock()) self->setThumbsDownCount(count);
     };
     if (settings.clearThumbsUpOnThumbsDown) {
-      thumbsDown.onThumbsUpCleared = weakly([](PracticeViewModel& self) { self.setThumbsUpCount(0); });
+      thumbsDown.onOtherCounterCleared = weakly([](PracticeViewModel& self) { self.setThumbsUpCount(0); });
     }
     grid.thumbsDown = std::move(thumbsDown);
   }
 
   if (settings.thumbsUpCounterEnabled) {
-    ThumbsUpTool thumbsUp;
+    ThumbsCounterTool thumbsUp;
+    thumbsUp.thumb = ThumbsCounterTool::Thumb::up;
     thumbsUp.count = thumbsUpCount();
     thumbsUp.onCountChanged = [weak = weak_from_this()](std::int64_t count) {
       if (auto self = weak.lock()) self->setThumbsUpCount(count);
     };
     if (settings.clearThumbsDownOnThumbsUp) {
-      thumbsUp.onThumbsDownCleared = weakly([](PracticeViewModel& self) { self.setThumbsDownCount(0); });
+      thumbsUp.onOtherCounterCleared = weakly([](PracticeViewModel& self) { self.setThumbsDownCount(0); });
     }
     grid.thumbsUp = std::move(thumbsUp);
   }

@@ -30,12 +30,9 @@ struct ToolsGrid {
     PracticeViewModel::StopwatchTool viewModel;
     ui::Node body() const;
   };
-  struct ThumbsUpTool {
-    PracticeViewModel::ThumbsUpTool viewModel;
-    ui::Node body() const;
-  };
-  struct ThumbsDownTool {
-    PracticeViewModel::ThumbsDownTool viewModel;
+  /// "thumbs_up_tool" or "thumbs_down_tool", after the counter's thumb.
+  struct ThumbsCounterTool {
+    PracticeViewModel::ThumbsCounterTool viewModel;
     ui::Node body() const;
   };
   struct RhythmsButton {
