@@ -5,6 +5,8 @@
 
 #include "kit/Assets.h"
 #include "platform/ui/Scope.h"
+#include "practice/ModelBinding.h"
+#include "practice/SharedFocus.h"
 
 namespace tarn {
 namespace {
@@ -92,15 +94,8 @@ ui::Node ExerciseSettingsSheet::body() const {
     const ui::Binding<Focus> focus = scope.state<Focus>("focus", std::nullopt);
 
     const auto nameField = model->exerciseNameTextField();
-    ui::Binding<std::string> name(
-        [weak] {
-          auto self = weak.lock();
-          return self ? self->exerciseNameTextFieldText() : std::string();
-        },
-        [weak](std::string value) {
-          if (auto self = weak.lock()) self->setExerciseNameTextFieldText(std::move(value));
-        });
-    ui::Node field = ui::TextField("", std::move(name))
+    ui::Node field = ui::TextField("", modelBinding(weak, &ExerciseSettingsViewModel::exerciseNameTextFieldText,
+                                                    &ExerciseSettingsViewModel::setExerciseNameTextFieldText))
                          .id(nameField.accessibilityIdentifier)
                          .label(nameField.accessibilityLabel)
                          .focused(focus, ExerciseSettingsViewModel::Focus::exerciseNameField)
@@ -124,12 +119,7 @@ ui::Node ExerciseSettingsSheet::body() const {
           ui::Section(header(Assets::Image::thumbsUpOutline, "Counters"), toggleRows(model, *clearing)).identity("counters"));
     }
 
-    return ui::NavigationStack(ui::List(std::move(sections)))
-        .onChange<Focus>(focus.get(),
-                         [weak](const Focus&, const Focus& now) {
-                           if (auto self = weak.lock()) self->setFocus(now);
-                         })
-        .onChange<Focus>(model->focus(), [focus](const Focus&, const Focus& now) { focus.set(now); });
+    return shareFocus(ui::NavigationStack(ui::List(std::move(sections))), focus, model);
   });
 }
 

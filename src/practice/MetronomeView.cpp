@@ -7,7 +7,9 @@
 #include "kit/PlayPauseButton.h"
 #include "platform/ui/Scope.h"
 #include "platform/ui/Views.h"
+#include "practice/ModelBinding.h"
 #include "practice/PracticeScreenStyle.h"
+#include "practice/SharedFocus.h"
 
 namespace tarn {
 namespace {
@@ -37,14 +39,8 @@ ui::Node MetronomeView::body() const {
     std::weak_ptr<MetronomeViewModel> weak = model;
     const ui::Binding<Focus> focus = scope.state<Focus>("focus", std::nullopt);
 
-    const ui::Binding<std::string> text(
-        [weak] {
-          auto self = weak.lock();
-          return self ? self->tempoTextFieldText() : std::string();
-        },
-        [weak](std::string value) {
-          if (auto self = weak.lock()) self->setTempoTextFieldText(std::move(value));
-        });
+    const ui::Binding<std::string> text =
+        modelBinding(weak, &MetronomeViewModel::tempoTextFieldText, &MetronomeViewModel::setTempoTextFieldText);
     ui::Node field = TempoTextField{model->tempoTextField()}.body(focus, text);
     if (focus.get() == MetronomeViewModel::Focus::tempoTextField) {
       field.toolbar({ui::ToolbarItem(ui::ToolbarPlacement::TopBarTrailing,
@@ -61,16 +57,11 @@ ui::Node MetronomeView::body() const {
     if (auto next = model->nextBookmarkButton()) row.push_back(stretched(MetronomeButton::fromModel(*next).body()));
     ui::Node tempoRow = ui::HStack(std::move(row)).spacing(style.tempoRowSpacing).alignment(ui::Alignment::Center);
 
-    return ui::VStack(std::move(field), std::move(tempoRow))
-        .spacing(style.panelSpacing)
-        .alignment(ui::Alignment::Center)
-        // The panel's focus reaches the view model (whose observer clears or applies the text)...
-        .onChange<Focus>(focus.get(),
-                         [weak](const Focus&, const Focus& now) {
-                           if (auto self = weak.lock()) self->setFocus(now);
-                         })
-        // ...and a focus the view model sets moves the keyboard.
-        .onChange<Focus>(model->focus(), [focus](const Focus&, const Focus& now) { focus.set(now); });
+    // The panel's focus reaches the view model (whose observer clears or applies the text), and a
+    // focus the view model sets moves the keyboard.
+    return shareFocus(
+        ui::VStack(std::move(field), std::move(tempoRow)).spacing(style.panelSpacing).alignment(ui::Alignment::Center),
+        focus, model);
   });
 }
 

@@ -8,6 +8,8 @@
 
 #include "platform/ui/Scope.h"
 #include "platform/ui/Views.h"
+#include "practice/ModelBinding.h"
+#include "practice/SharedFocus.h"
 
 namespace tarn {
 namespace {
@@ -28,15 +30,8 @@ ui::Node PracticeNotesSheet::body() const {
       std::vector<ui::Node> rows;
       if (section.isToday()) {
         const auto addButton = model->addNoteButton();
-        ui::Binding<std::string> addText(
-            [weak] {
-              auto self = weak.lock();
-              return self ? self->addNoteTextFieldText() : std::string();
-            },
-            [weak](std::string value) {
-              if (auto self = weak.lock()) self->setAddNoteTextFieldText(std::move(value));
-            });
-        rows.push_back(ui::TextField(addButton.title, std::move(addText))
+        rows.push_back(ui::TextField(addButton.title, modelBinding(weak, &NotesViewModel::addNoteTextFieldText,
+                                                                   &NotesViewModel::setAddNoteTextFieldText))
                            .axis(ui::Axis::Vertical)
                            .focused(focus, NotesViewModel::addNoteField())
                            .onSubmit(addButton.action)
@@ -69,14 +64,9 @@ ui::Node PracticeNotesSheet::body() const {
                              .identity(std::to_string(section.day.secondsSinceReferenceDate)));
     }
 
-    return ui::NavigationStack(ui::List(std::move(sections)))
-        // The sheet's focus reaches the model, which adds or stores what the field left held...
-        .onChange<Focus>(focus.get(),
-                         [weak](const Focus&, const Focus& now) {
-                           if (auto self = weak.lock()) self->setFocus(now);
-                         })
-        // ...and echoes back when the model's focus is seen to differ.
-        .onChange<Focus>(model->focus(), [focus](const Focus&, const Focus& now) { focus.set(now); });
+    // The sheet's focus reaches the model, which adds or stores what the field left held, and
+    // echoes back when the model's focus is seen to differ.
+    return shareFocus(ui::NavigationStack(ui::List(std::move(sections))), focus, model);
   });
 }
 

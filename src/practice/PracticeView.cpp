@@ -1,7 +1,6 @@
 #include "practice/PracticeView.h"
 
 #include <cassert>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "practice/ExerciseSettingsSheet.h"
 #include "practice/IdleTimer.h"
 #include "practice/MetronomeView.h"
+#include "practice/ModelBinding.h"
 #include "practice/PracticeHistorySheetProvider.h"
 #include "practice/PracticeNotesSheet.h"
 #include "practice/PracticeScreenStyle.h"
@@ -21,19 +21,6 @@
 
 namespace tarn {
 namespace {
-
-/// A two-way binding over one of the model's sheet flags.
-ui::Binding<bool> flag(const std::weak_ptr<PracticeViewModel>& weak, bool (PracticeViewModel::*get)() const,
-                       void (PracticeViewModel::*set)(bool)) {
-  return ui::Binding<bool>(
-      [weak, get] {
-        auto model = weak.lock();
-        return model && ((*model).*get)();
-      },
-      [weak, set](bool value) {
-        if (auto model = weak.lock()) ((*model).*set)(value);
-      });
-}
 
 const std::vector<ui::Detent> kSheetDetents = {ui::Detent::Medium, ui::Detent::Large};
 
@@ -64,7 +51,7 @@ ui::Node PracticeView::body() const {
             .body()
             .padding(ui::Edges::Bottom, 20.0)
             .sheet(
-                flag(weak, &PracticeViewModel::isShowingSettings, &PracticeViewModel::setShowingSettings),
+                modelBinding(weak, &PracticeViewModel::isShowingSettings, &PracticeViewModel::setShowingSettings),
                 [weak] {
                   return ExerciseSettingsSheet{[weak]() -> std::shared_ptr<ExerciseSettingsViewModel> {
                     auto owner = weak.lock();
@@ -73,7 +60,7 @@ ui::Node PracticeView::body() const {
                 },
                 kSheetDetents)
             .sheet(
-                flag(weak, &PracticeViewModel::isShowingHistory, &PracticeViewModel::setShowingHistory),
+                modelBinding(weak, &PracticeViewModel::isShowingHistory, &PracticeViewModel::setShowingHistory),
                 [weak, historySheets] {
                   auto owner = weak.lock();
                   if (!owner) return ui::Group();
@@ -85,7 +72,7 @@ ui::Node PracticeView::body() const {
                 },
                 kSheetDetents)
             .sheet(
-                flag(weak, &PracticeViewModel::isShowingNotes, &PracticeViewModel::setShowingNotes),
+                modelBinding(weak, &PracticeViewModel::isShowingNotes, &PracticeViewModel::setShowingNotes),
                 [weak] {
                   return PracticeNotesSheet{[weak]() -> std::shared_ptr<NotesViewModel> {
                     auto owner = weak.lock();

@@ -9,6 +9,7 @@
 #include "kit/Assets.h"
 #include "kit/TapTempoButton.h"
 #include "platform/ui/Views.h"
+#include "practice/ModelBinding.h"
 
 namespace tarn {
 namespace {
@@ -87,22 +88,10 @@ ui::Node ToolsGrid::QuickNoteTool::body() const {
   button.symbolRenderingMode = ui::SymbolRenderingMode::Palette;
   button.onTap = viewModel.onTap;
   std::weak_ptr<PracticeViewModel> weak = parentViewModel;
-  const ui::Binding<bool> isShowing(
-      [weak] {
-        auto model = weak.lock();
-        return model && model->isShowingAddNoteTextField();
-      },
-      [weak](bool value) {
-        if (auto model = weak.lock()) model->setShowingAddNoteTextField(value);
-      });
-  const ui::Binding<std::string> text(
-      [weak] {
-        auto model = weak.lock();
-        return model ? model->addNoteTextFieldText() : std::string();
-      },
-      [weak](std::string value) {
-        if (auto model = weak.lock()) model->setAddNoteTextFieldText(std::move(value));
-      });
+  const ui::Binding<bool> isShowing =
+      modelBinding(weak, &PracticeViewModel::isShowingAddNoteTextField, &PracticeViewModel::setShowingAddNoteTextField);
+  const ui::Binding<std::string> text =
+      modelBinding(weak, &PracticeViewModel::addNoteTextFieldText, &PracticeViewModel::setAddNoteTextFieldText);
   return ui::Menu(button.body(), textEntries(viewModel.menuOptions))
       .primaryAction(viewModel.onTap)
       .id("quick_note_tool")
