@@ -7,8 +7,7 @@
 #include "kit/PlayPauseButton.h"
 #include "kit/TapTempoButton.h"
 #include "metronome/MetronomeViewModel.h"
-#include "platform/dispatch/VirtualMainLoop.h"
-#include "platform/ui/TestDriver.h"
+#include "kit/ViewFixture.h"
 #include "platform/ui/Views.h"
 
 namespace tarn {
@@ -20,20 +19,9 @@ using ui::byLabel;
 constexpr double kRate = 44100.0;
 
 // The controls drawn over real view models of one metronome on the offline device.
-struct ControlsFixture : ::testing::Test {
-  VirtualMainLoop loop;
+struct ControlsFixture : testing::ViewFixture {
   std::shared_ptr<Metronome> metronome = Metronome::make({audio::OutputChoice::Offline, &loop.virtualClock()});
-  std::vector<std::string> journal;
-  std::function<ui::Node()> view;
-  std::unique_ptr<ui::Host> host;
-  std::unique_ptr<ui::TestDriver> driver;
 
-  ui::TestDriver& show(std::function<ui::Node()> body) {
-    view = std::move(body);
-    host = std::make_unique<ui::Host>([this](ui::Scope&) { return view(); });
-    driver = std::make_unique<ui::TestDriver>(*host);
-    return *driver;
-  }
   /// Renders `seconds` of audio so the clicks are reported to the main queue.
   void play(double seconds) {
     const auto frames = static_cast<std::int64_t>(seconds * kRate);
@@ -95,7 +83,7 @@ TEST_F(ControlsFixture, ThePlayPauseFaceShowsTheBellInEitherScheme) {
       {false, ui::ColorScheme::Dark, "#FF453AFF", "#00000000", 4.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bellOn << " " << colorSchemeName(c.scheme));
+    SCOPED_TRACE(::testing::Message() << c.bellOn << " " << colorSchemeName(c.scheme));
     ui::ColorSchemeScope scheme(c.scheme);
     PlayPauseButtonModel model{"play pause button", MetronomeIcon::playPause, true, ButtonSize::large, c.bellOn, [] {}};
     const ui::Node node = PlayPauseButton{model, ui::Color::red()}.body();

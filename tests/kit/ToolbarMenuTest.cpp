@@ -4,8 +4,7 @@
 
 #include "kit/TappableSectionHeader.h"
 #include "kit/ToolbarButton.h"
-#include "platform/dispatch/VirtualMainLoop.h"
-#include "platform/ui/TestDriver.h"
+#include "kit/ViewFixture.h"
 #include "platform/ui/Views.h"
 
 namespace tarn {
@@ -17,22 +16,7 @@ using ui::byLabel;
 using ui::byText;
 using ui::Kind;
 
-struct KitFixture : ::testing::Test {
-  VirtualMainLoop loop;
-  std::vector<std::string> journal;
-  std::function<ui::Node()> view;
-  std::unique_ptr<ui::Host> host;
-  std::unique_ptr<ui::TestDriver> driver;
-
-  ui::TestDriver& show(std::function<ui::Node()> body) {
-    view = std::move(body);
-    host = std::make_unique<ui::Host>([this](ui::Scope&) { return view(); });
-    driver = std::make_unique<ui::TestDriver>(*host);
-    return *driver;
-  }
-  std::function<void()> note(std::string line) {
-    return [this, line] { journal.push_back(line); };
-  }
+struct KitFixture : testing::ViewFixture {
   ToolbarMenuViewModel sortMenu() {
     using Option = ToolbarMenuViewModel::Option;
     return ToolbarMenuViewModel{
