@@ -17,11 +17,12 @@
 #include <string_view>
 #include <thread>
 
+#include "app/App.h"
+#include "model/LaunchEnvironment.h"
 #include "platform/defaults/DataDirectory.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/LaunchArguments.h"
 #include "platform/ui/Host.h"
-#include "platform/ui/Views.h"
 #include "platform/web/BrowserOpener.h"
 #include "platform/web/HostBridge.h"
 #include "platform/web/PageServer.h"
@@ -40,7 +41,8 @@ constexpr std::string_view kUsage =
     "  --no-browser    do not open the browser; open the printed address yourself\n"
     "  --data-dir DIR  keep the data in DIR (default: $XDG_DATA_HOME/tarn or ~/.local/share/tarn)\n"
     "  --help          show this text and exit\n"
-    "  --version       show the version and exit\n";
+    "  --version       show the version and exit\n"
+    "  UI_TESTING      start on a fresh, empty store with a 30 times faster practice clock\n";
 
 struct Options {
   int port = 0;
@@ -79,7 +81,9 @@ Parsed parse(int argc, char** argv) {
       parsed.request = Request::Help;
       return parsed;
     }
-    if (arg == "--no-browser") {
+    if (arg == "UI_TESTING") {
+      // The app's own launch switch; LaunchEnvironment reads it from the arguments.
+    } else if (arg == "--no-browser") {
       parsed.options.opensBrowser = false;
     } else if (arg == "--port") {
       const std::optional<std::string_view> text = valueOf("--port");
@@ -106,9 +110,6 @@ Parsed parse(int argc, char** argv) {
   }
   return parsed;
 }
-
-// The program's root view. The app's screens are not wired in yet: the tree is empty.
-tarn::ui::Node rootView(tarn::ui::Scope&) { return tarn::ui::Group(); }
 
 }  // namespace
 
@@ -153,7 +154,16 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   tarn::RunLoop loop;
-  tarn::ui::Host host(rootView);
+  tarn::LaunchEnvironment::configureShared(
+      {std::vector<std::string>(argv, argv + argc), dataDir.value()});
+  auto app = tarn::App::make(tarn::LaunchEnvironment::shared());
+  if (!app) {
+    std::cerr << "tarn: " << app.error().message << "\n";
+    return 1;
+  }
+  // The host refers to the app's services: it is declared after the app, so it goes first.
+  std::unique_ptr<tarn::ui::Host> hostOwner = app.value()->makeHost();
+  tarn::ui::Host& host = *hostOwner;
   host.start();
   tarn::web::HostBridge bridge(host, loop, [&loop](double timeoutSeconds) {
     return loop.waitUntilDrained(timeoutSeconds) == tarn::WaitResult::Drained;
