@@ -130,15 +130,6 @@ void hoistBarItems(Node& node, std::vector<Node>& items, std::optional<std::stri
   }
 }
 
-const char* displayModeName(TitleDisplayMode mode) {
-  switch (mode) {
-    case TitleDisplayMode::Automatic: return "automatic";
-    case TitleDisplayMode::Inline: return "inline";
-    case TitleDisplayMode::Large: return "large";
-  }
-  return "automatic";
-}
-
 const char* detentName(Detent detent) {
   switch (detent) {
     case Detent::Medium: return "medium";
@@ -518,7 +509,7 @@ void Host::buildStack(Node& node, std::uint64_t identity) {
 
   Node bar(Kind::NavigationBar);
   bar.prop("title", title ? Value(*title) : Value(nullptr));
-  bar.prop("titleDisplayMode", displayModeName(mode.value_or(TitleDisplayMode::Automatic)));
+  bar.prop("titleDisplayMode", titleDisplayModeName(mode.value_or(TitleDisplayMode::Automatic)));
   bar.prop("canGoBack", !current.isEmpty());
   if (!current.isEmpty()) {
     bar.on(Action::Back, [path](const Value&) {

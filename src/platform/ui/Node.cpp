@@ -11,8 +11,9 @@ const Value& nullValue() {
 }
 
 Value colorValue(const Color& color) { return color.resolved().hex(); }
+}  // namespace
 
-const char* displayModeName(TitleDisplayMode mode) {
+const char* titleDisplayModeName(TitleDisplayMode mode) {
   switch (mode) {
     case TitleDisplayMode::Automatic: return "automatic";
     case TitleDisplayMode::Inline: return "inline";
@@ -20,7 +21,6 @@ const char* displayModeName(TitleDisplayMode mode) {
   }
   return "automatic";
 }
-}  // namespace
 
 Node::Node(const Node& other)
     : kind_(other.kind_),
@@ -271,7 +271,7 @@ Node& Node::navigationTitle(std::string title) & {
 
 Node& Node::navigationBarTitleDisplayMode(TitleDisplayMode mode) & {
   extras().titleDisplayMode = mode;
-  prop("titleDisplayMode", displayModeName(mode));
+  prop("titleDisplayMode", titleDisplayModeName(mode));
   return *this;
 }
 

@@ -51,6 +51,8 @@ using ButtonStyle = std::function<Node(Node label, bool isPressed)>;
 
 enum class Detent { Medium, Large };
 enum class TitleDisplayMode { Automatic, Inline, Large };
+/// "automatic", "inline", "large": the snapshot's name of a title display mode.
+const char* titleDisplayModeName(TitleDisplayMode mode);
 enum class ToolbarPlacement { Automatic, TopBarLeading, TopBarTrailing, Principal, BottomBar, Keyboard };
 enum class Axis { Horizontal, Vertical };
 enum class Keyboard { Default, DecimalPad, NumberPad };
