@@ -170,12 +170,7 @@ AudioResult<void> AudioEngine::start() {
   }
   if (!started) {
     isRunning_.store(false, std::memory_order_release);
-    if (completionThread_.joinable()) {
-      isWakeNeeded_.store(false, std::memory_order_release);
-      isCompletionThreadStopping_.store(true);
-      sem_post(&wake_);
-      completionThread_.join();
-    }
+    stopCompletionThread();
     activeDevice_ = nullptr;
     return started;
   }
@@ -192,13 +187,16 @@ void AudioEngine::stop() {
   activeDevice_->stop();
   activeDevice_ = nullptr;
   isRunning_.store(false, std::memory_order_release);
-  if (completionThread_.joinable()) {
-    isWakeNeeded_.store(false, std::memory_order_release);
-    isCompletionThreadStopping_.store(true);
-    sem_post(&wake_);
-    completionThread_.join();
-  }
+  stopCompletionThread();
   deliverCompletions();
+}
+
+void AudioEngine::stopCompletionThread() {
+  if (!completionThread_.joinable()) return;
+  isWakeNeeded_.store(false, std::memory_order_release);
+  isCompletionThreadStopping_.store(true);
+  sem_post(&wake_);
+  completionThread_.join();
 }
 
 std::string AudioEngine::deviceName() const {

@@ -118,6 +118,9 @@ class AudioEngine {
   void publishTiming(std::int64_t sampleTime, std::int64_t hostTime) noexcept;
   void rebuildRenderList();  // requires graphMutex_
   void runCompletionThread();
+  /// Wakes the completion thread for a last delivery and joins it; nothing when there is none.
+  /// Requires controlMutex_.
+  void stopCompletionThread();
 
   Options options_;
   AudioFormat format_;
