@@ -2,20 +2,13 @@
 
 #include <unicode/locid.h>
 
-#include <mutex>
-#include <optional>
+#include "platform/foundation/ProcessDefault.h"
 
 namespace tarn {
 namespace {
 
-struct DefaultLocale {
-  std::mutex mutex;
-  std::optional<Locale> locale;  // empty until first use or after a reset
-  std::uint64_t generation = 1;
-};
-
-DefaultLocale& defaultLocale() {
-  static DefaultLocale state;
+ProcessDefault<Locale>& defaultLocale() {
+  static ProcessDefault<Locale> state;
   return state;
 }
 
@@ -29,31 +22,14 @@ Locale Locale::named(std::string_view identifier) {
 }
 
 Locale Locale::current() {
-  DefaultLocale& state = defaultLocale();
-  std::lock_guard lock(state.mutex);
   // ICU's own default is read once here and never changed by this program.
-  if (!state.locale) state.locale = Locale(icu::Locale::getDefault().getName());
-  return *state.locale;
+  return defaultLocale().get([] { return Locale(icu::Locale::getDefault().getName()); });
 }
 
-void Locale::setDefault(const Locale& locale) {
-  DefaultLocale& state = defaultLocale();
-  std::lock_guard lock(state.mutex);
-  state.locale = locale;
-  ++state.generation;
-}
+void Locale::setDefault(const Locale& locale) { defaultLocale().set(locale); }
 
-void Locale::resetDefault() {
-  DefaultLocale& state = defaultLocale();
-  std::lock_guard lock(state.mutex);
-  state.locale.reset();
-  ++state.generation;
-}
+void Locale::resetDefault() { defaultLocale().reset(); }
 
-std::uint64_t Locale::defaultGeneration() {
-  DefaultLocale& state = defaultLocale();
-  std::lock_guard lock(state.mutex);
-  return state.generation;
-}
+std::uint64_t Locale::defaultGeneration() { return defaultLocale().generation(); }
 
 }  // namespace tarn

@@ -3,10 +3,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include <atomic>
-#include <mutex>
-
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/ProcessDefault.h"
 
 namespace tarn {
 namespace {
@@ -19,14 +17,8 @@ std::string identifierOf(const icu::TimeZone& zone) {
   return text;
 }
 
-struct DefaultZone {
-  std::mutex mutex;
-  std::optional<TimeZone> zone;  // empty until first use or after a reset; guarded by mutex
-  std::atomic<std::uint64_t> generation{1};
-};
-
-DefaultZone& defaultZone() {
-  static DefaultZone state;
+ProcessDefault<TimeZone>& defaultZone() {
+  static ProcessDefault<TimeZone> state;
   return state;
 }
 
@@ -53,28 +45,13 @@ TimeZone TimeZone::host() {
   return TimeZone(zone, identifierOf(*zone));
 }
 
-TimeZone TimeZone::current() {
-  DefaultZone& state = defaultZone();
-  std::lock_guard lock(state.mutex);
-  if (!state.zone) state.zone = host();
-  return *state.zone;
-}
+TimeZone TimeZone::current() { return defaultZone().get([] { return host(); }); }
 
-void TimeZone::setDefault(const TimeZone& zone) {
-  DefaultZone& state = defaultZone();
-  std::lock_guard lock(state.mutex);
-  state.zone = zone;
-  ++state.generation;
-}
+void TimeZone::setDefault(const TimeZone& zone) { defaultZone().set(zone); }
 
-void TimeZone::resetDefault() {
-  DefaultZone& state = defaultZone();
-  std::lock_guard lock(state.mutex);
-  state.zone.reset();
-  ++state.generation;
-}
+void TimeZone::resetDefault() { defaultZone().reset(); }
 
-std::uint64_t TimeZone::defaultGeneration() { return defaultZone().generation.load(); }
+std::uint64_t TimeZone::defaultGeneration() { return defaultZone().generation(); }
 
 double TimeZone::secondsFromGmt(Date date) const {
   const double millis = Calendar::clamped(date).secondsSince1970() * 1000.0;
