@@ -71,29 +71,20 @@ class PlayerNodeTest : public ::testing::Test {
 
 TEST_F(PlayerNodeTest, MixesEveryBufferAtItsExactSampleWhateverThePeriodSizes) {
   ASSERT_TRUE(engine_->start().ok());
-  // Two buffers that overlap from frame 130 to 149, and one far later.
-  ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(50, 1000.0f), AudioTime::atSample(100, kRate),
-                                      counting(1)).ok());
-  ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(20, 2000.0f), AudioTime::atSample(130, kRate),
-                                      counting(2)).ok());
-  ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(10, 3000.0f), AudioTime::atSample(700, kRate),
-                                      counting(3)).ok());
-  player_->play();
 
   const std::vector<std::vector<std::uint32_t>> periodPatterns = {{256}, {1}, {37, 100, 3}, {1024}};
   for (const auto& periods : periodPatterns) {
     SCOPED_TRACE(::testing::Message() << "first period " << periods.front());
     // Each pattern renders the same timeline afresh: rewind by stopping and rescheduling.
-    if (&periods != &periodPatterns.front()) {
-      player_->stop();
-      ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(50, 1000.0f), AudioTime::atSample(100, kRate),
-                                          counting(1)).ok());
-      ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(20, 2000.0f), AudioTime::atSample(130, kRate),
-                                          counting(2)).ok());
-      ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(10, 3000.0f), AudioTime::atSample(700, kRate),
-                                          counting(3)).ok());
-      player_->play();
-    }
+    if (&periods != &periodPatterns.front()) player_->stop();
+    // Two buffers that overlap from frame 130 to 149, and one far later.
+    ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(50, 1000.0f), AudioTime::atSample(100, kRate),
+                                        counting(1)).ok());
+    ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(20, 2000.0f), AudioTime::atSample(130, kRate),
+                                        counting(2)).ok());
+    ASSERT_TRUE(player_->scheduleBuffer(rampBuffer(10, 3000.0f), AudioTime::atSample(700, kRate),
+                                        counting(3)).ok());
+    player_->play();
     const auto out = renderInPeriods(1000, periods);
     for (std::uint32_t frame = 0; frame < 1000; ++frame) {
       float want = 0.0f;
