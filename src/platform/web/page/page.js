@@ -176,6 +176,17 @@
     }
   }
 
+  // The implicit section that holds the rows standing directly in a list, before the
+  // list's `index`-th part: the one already drawn there is kept, so its rows keep their state.
+  function looseSection(listEl, index) {
+    const drawn = Array.from(listEl.children).filter((child) => !child.classList.contains("layers"));
+    const existing = drawn[index];
+    if (existing && existing.classList.contains("loose-section")) return existing;
+    const section = element("section", "section loose-section");
+    section.appendChild(element("div", "rows"));
+    return section;
+  }
+
   // ---------------------------------------------------------------- gestures
 
   // Tap and long press on one element: a pointer held LONG_PRESS_MS fires the long press and
