@@ -88,8 +88,6 @@ class Calendar {
   bool isDateInSameDay(Date a, Date b) const { return startOfDay(a) == startOfDay(b); }
 
  private:
-  void bindToDefaultIfStale();
-
   TimeZone zone_;
   std::unique_ptr<icu::Calendar> calendar_;
   std::uint64_t zoneGeneration_ = 0;  // the default zone's generation, for current()
