@@ -12,7 +12,8 @@
 #include "practice/RhythmsTool.h"
 #include "practice/StopwatchTool.h"
 #include "practice/TempoBookmarksTool.h"
-#include "practice/ThumbsCounterTool.h"
+#include "practice/ThumbsDownTool.h"
+#include "practice/ThumbsUpTool.h"
 #include "practice/TimerTool.h"
 
 namespace tarn {
@@ -23,8 +24,8 @@ struct PracticeViewModel::PracticeToolsGrid {
   StopwatchTool stopwatch;
   std::optional<MetronomeViewModel::TapTempoTool> tapTempo;
   std::optional<TempoBookmarksTool> tempoBookmarks;
-  std::optional<ThumbsCounterTool> thumbsDown;
-  std::optional<ThumbsCounterTool> thumbsUp;
+  std::optional<ThumbsDownTool> thumbsDown;
+  std::optional<ThumbsUpTool> thumbsUp;
   TimerTool timer;
   /// How many optional tools the settings enable (0 to 6), as many as are present.
   int numberOfOptionalToolsEnabled = 0;

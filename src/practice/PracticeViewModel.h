@@ -60,7 +60,8 @@ class PracticeViewModel final : public ObservableObject,
   struct TimerTool;
   struct StopwatchTool;
   struct TempoBookmarksTool;
-  struct ThumbsCounterTool;
+  struct ThumbsDownTool;
+  struct ThumbsUpTool;
   struct RhythmsTool;
   struct QuickNoteTool;
   struct PracticeToolsGrid;

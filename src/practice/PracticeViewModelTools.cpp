@@ -65,27 +65,25 @@ PracticeViewModel::PracticeToolsGrid PracticeViewModel::practiceToolsGrid() {
   }
 
   if (settings.thumbsDownCounterEnabled) {
-    ThumbsCounterTool thumbsDown;
-    thumbsDown.thumb = ThumbsCounterTool::Thumb::down;
+    ThumbsDownTool thumbsDown;
     thumbsDown.count = thumbsDownCount();
     thumbsDown.onCountChanged = [weak = weak_from_this()](std::int64_t count) {
       if (auto self = weak.lock()) self->setThumbsDownCount(count);
     };
     if (settings.clearThumbsUpOnThumbsDown) {
-      thumbsDown.onOtherCounterCleared = weakly([](PracticeViewModel& self) { self.setThumbsUpCount(0); });
+      thumbsDown.onThumbsUpCleared = weakly([](PracticeViewModel& self) { self.setThumbsUpCount(0); });
     }
     grid.thumbsDown = std::move(thumbsDown);
   }
 
   if (settings.thumbsUpCounterEnabled) {
-    ThumbsCounterTool thumbsUp;
-    thumbsUp.thumb = ThumbsCounterTool::Thumb::up;
+    ThumbsUpTool thumbsUp;
     thumbsUp.count = thumbsUpCount();
     thumbsUp.onCountChanged = [weak = weak_from_this()](std::int64_t count) {
       if (auto self = weak.lock()) self->setThumbsUpCount(count);
     };
     if (settings.clearThumbsDownOnThumbsUp) {
-      thumbsUp.onOtherCounterCleared = weakly([](PracticeViewModel& self) { self.setThumbsDownCount(0); });
+      thumbsUp.onThumbsDownCleared = weakly([](PracticeViewModel& self) { self.setThumbsDownCount(0); });
     }
     grid.thumbsUp = std::move(thumbsUp);
   }

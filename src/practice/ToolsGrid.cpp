@@ -56,14 +56,18 @@ ui::Node ToolsGrid::StopwatchTool::body() const {
       .label(viewModel.accessibilityLabel());
 }
 
-ui::Node ToolsGrid::ThumbsCounterTool::body() const {
-  using Thumb = PracticeViewModel::ThumbsCounterTool::Thumb;
+ui::Node ToolsGrid::ThumbsUpTool::body() const {
   ActionShortcutButton button = face(viewModel.image(), viewModel.countText());
   button.onTap = [tool = viewModel] { tool.increment(); };
   button.onLongPress = [tool = viewModel] { tool.reset(); };
-  return button.body()
-      .id(viewModel.thumb == Thumb::up ? "thumbs_up_tool" : "thumbs_down_tool")
-      .label(viewModel.accessibilityLabel());
+  return button.body().id("thumbs_up_tool").label(viewModel.accessibilityLabel());
+}
+
+ui::Node ToolsGrid::ThumbsDownTool::body() const {
+  ActionShortcutButton button = face(viewModel.image(), viewModel.countText());
+  button.onTap = [tool = viewModel] { tool.increment(); };
+  button.onLongPress = [tool = viewModel] { tool.reset(); };
+  return button.body().id("thumbs_down_tool").label(viewModel.accessibilityLabel());
 }
 
 ui::Node ToolsGrid::RhythmsButton::body() const {
@@ -105,8 +109,8 @@ ui::Node ToolsGrid::body() const {
   cells.push_back(TimerTool{grid.timer}.body());
   cells.push_back(StopwatchTool{grid.stopwatch}.body());
   auto addCounters = [&] {
-    if (grid.thumbsUp) cells.push_back(ThumbsCounterTool{*grid.thumbsUp}.body());
-    if (grid.thumbsDown) cells.push_back(ThumbsCounterTool{*grid.thumbsDown}.body());
+    if (grid.thumbsUp) cells.push_back(ThumbsUpTool{*grid.thumbsUp}.body());
+    if (grid.thumbsDown) cells.push_back(ThumbsDownTool{*grid.thumbsDown}.body());
   };
   // Two counters fill the second row under the timer and the stopwatch; otherwise the
   // counters follow the other tools.

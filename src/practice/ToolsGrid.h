@@ -30,9 +30,12 @@ struct ToolsGrid {
     PracticeViewModel::StopwatchTool viewModel;
     ui::Node body() const;
   };
-  /// "thumbs_up_tool" or "thumbs_down_tool", after the counter's thumb.
-  struct ThumbsCounterTool {
-    PracticeViewModel::ThumbsCounterTool viewModel;
+  struct ThumbsUpTool {
+    PracticeViewModel::ThumbsUpTool viewModel;
+    ui::Node body() const;
+  };
+  struct ThumbsDownTool {
+    PracticeViewModel::ThumbsDownTool viewModel;
     ui::Node body() const;
   };
   struct RhythmsButton {
