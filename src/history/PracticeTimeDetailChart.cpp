@@ -7,7 +7,7 @@
 
 namespace tarn {
 
-ui::ChartSpec PracticeTimeDetailChart::spec() const {
+ui::ChartSpec PracticeTimeDetailChart::chartSpec() const {
   const auto reports = viewModel->reports();
   const TimeRange range = viewModel->timeRange();
   ui::ChartSpec chart;
@@ -45,7 +45,7 @@ ui::ChartSpec PracticeTimeDetailChart::spec() const {
 ui::Node PracticeTimeDetailChart::body() const {
   ui::Frame frame = ui::Frame::fullWidth(ui::Alignment::Center);
   frame.height = 240;
-  return ui::Chart(spec()).frame(frame);
+  return ui::Chart(chartSpec()).frame(frame);
 }
 
 }  // namespace tarn

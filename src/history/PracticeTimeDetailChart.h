@@ -19,7 +19,7 @@ struct PracticeTimeDetailChart {
   std::shared_ptr<PracticeTimeDetailViewModel> viewModel;
   bool showAverageLine = false;
 
-  ui::ChartSpec spec() const;
+  ui::ChartSpec chartSpec() const;
   ui::Node body() const;
 };
 

@@ -101,9 +101,9 @@ void mergeWrapper(Node& result, Node& wrapper) {
   if (source.navigationTitle) target.navigationTitle = std::move(source.navigationTitle);
   if (source.titleDisplayMode) target.titleDisplayMode = source.titleDisplayMode;
   if (source.navigation) {
-    auto& spec = result.navigationSpec();
-    if (source.navigation->path) spec.path = std::move(source.navigation->path);
-    for (auto& destination : source.navigation->destinations) spec.destinations.push_back(std::move(destination));
+    auto& navigation = result.navigationSpec();
+    if (source.navigation->path) navigation.path = std::move(source.navigation->path);
+    for (auto& destination : source.navigation->destinations) navigation.destinations.push_back(std::move(destination));
   }
 }
 
@@ -465,10 +465,10 @@ void Host::buildChildren(Node& node, std::uint64_t identity) {
 }
 
 void Host::buildStack(Node& node, std::uint64_t identity) {
-  auto& spec = node.navigationSpec();
-  Binding<NavigationPath> path = spec.path ? *spec.path : hostState<NavigationPath>(identity, "ui.path", {});
+  auto& navigation = node.navigationSpec();
+  Binding<NavigationPath> path = navigation.path ? *navigation.path : hostState<NavigationPath>(identity, "ui.path", {});
   const NavigationPath current = path.get();
-  const auto destinations = spec.destinations;
+  const auto destinations = navigation.destinations;
   auto& children = node.mutableChildren();
   assert(!children.empty() && "a navigation stack needs a root view");
   Node root = children.empty() ? Node(Kind::Group) : std::move(children.front());
@@ -585,9 +585,9 @@ void Host::buildMenu(Node& node, std::uint64_t identity) {
 }
 
 void Host::buildSection(Node& node, std::uint64_t identity) {
-  const auto& spec = node.extras().section;
-  if (spec && spec->isExpanded) {
-    const Binding<bool> isExpanded = *spec->isExpanded;
+  const auto& sectionSpec = node.extras().section;
+  if (sectionSpec && sectionSpec->isExpanded) {
+    const Binding<bool> isExpanded = *sectionSpec->isExpanded;
     const bool expanded = isExpanded.get();
     node.prop("collapsible", true).prop("expanded", expanded);
     node.on(Action::SetExpanded, [isExpanded](const Value& value) { isExpanded.set(value.get<bool>()); });
@@ -695,15 +695,15 @@ void Host::attachPresentations(Node& node, std::uint64_t identity) {
   const auto sheets = extras->sheets;
   const auto alerts = extras->alerts;
   for (std::size_t index = 0; index < sheets.size(); ++index) {
-    const auto& spec = sheets[index];
-    if (!spec.isPresented.get()) continue;
+    const auto& sheetSpec = sheets[index];
+    if (!sheetSpec.isPresented.get()) continue;
     Node sheet(Kind::Sheet);
     Value detents = Value::array();
-    for (Detent detent : spec.detents) detents.push_back(detentName(detent));
+    for (Detent detent : sheetSpec.detents) detents.push_back(detentName(detent));
     sheet.prop("detents", std::move(detents));
-    sheet.child(spec.content());
+    sheet.child(sheetSpec.content());
     std::uint64_t sheetIdentity = mix(mix(identity, kSheet), index);
-    const Binding<bool> isPresented = spec.isPresented;
+    const Binding<bool> isPresented = sheetSpec.isPresented;
     // The key is known only after building; the handler finds the sheet through it.
     auto sheetKey = std::make_shared<std::string>();
     sheet.on(Action::Dismiss, [this, isPresented, sheetKey](const Value&) {
@@ -724,13 +724,13 @@ void Host::attachPresentations(Node& node, std::uint64_t identity) {
     node.child(std::move(sheet));
   }
   for (std::size_t index = 0; index < alerts.size(); ++index) {
-    const auto& spec = alerts[index];
-    if (!spec.isPresented.get()) continue;
+    const auto& alertSpec = alerts[index];
+    if (!alertSpec.isPresented.get()) continue;
     Node alert(Kind::Alert);
-    alert.prop("title", spec.title);
-    const Binding<bool> isPresented = spec.isPresented;
+    alert.prop("title", alertSpec.title);
+    const Binding<bool> isPresented = alertSpec.isPresented;
     bool hasButton = false;
-    for (const auto& part : spec.content) {
+    for (const auto& part : alertSpec.content) {
       if (part.kind() == Kind::Button) hasButton = true;
       alert.child(part);
     }

@@ -242,11 +242,11 @@ Node& Node::onSubmit(std::function<void()> action) & {
 }
 
 Node& Node::focused(Binding<bool> isFocused) & {
-  detail::FocusSpec spec;
-  spec.isFocused = [isFocused] { return isFocused.get(); };
-  spec.focus = [isFocused] { isFocused.set(true); };
-  spec.blur = [isFocused] { isFocused.set(false); };
-  extras().focus = std::move(spec);
+  detail::FocusSpec focusSpec;
+  focusSpec.isFocused = [isFocused] { return isFocused.get(); };
+  focusSpec.focus = [isFocused] { isFocused.set(true); };
+  focusSpec.blur = [isFocused] { isFocused.set(false); };
+  extras().focus = std::move(focusSpec);
   return *this;
 }
 

@@ -280,13 +280,13 @@ class Node {
   /// `value`; focusing writes `value`, losing the focus writes none.
   template <class F>
   Node& focused(Binding<std::optional<F>> binding, F value) & {
-    detail::FocusSpec spec;
-    spec.isFocused = [binding, value] { return binding.get() == std::optional<F>(value); };
-    spec.focus = [binding, value] { binding.set(value); };
-    spec.blur = [binding, value] {
+    detail::FocusSpec focusSpec;
+    focusSpec.isFocused = [binding, value] { return binding.get() == std::optional<F>(value); };
+    focusSpec.focus = [binding, value] { binding.set(value); };
+    focusSpec.blur = [binding, value] {
       if (binding.get() == std::optional<F>(value)) binding.set(std::nullopt);
     };
-    extras().focus = std::move(spec);
+    extras().focus = std::move(focusSpec);
     return *this;
   }
   template <class F>
@@ -326,8 +326,8 @@ class Node {
   /// A destination of a NavigationStack node: screens for pushed values of type T.
   template <class T>
   Node& navigationDestination(std::function<Node(const T&)> build) & {
-    auto& spec = navigationSpec();
-    spec.destinations.push_back(detail::Destination{
+    auto& navigation = navigationSpec();
+    navigation.destinations.push_back(detail::Destination{
         std::type_index(typeid(T)),
         [build = std::move(build)](const PathValue& value) { return build(*value.get<T>()); }});
     return *this;

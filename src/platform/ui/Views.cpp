@@ -218,9 +218,9 @@ Node ToolbarItem(ToolbarPlacement placement, Node content) {
   return item;
 }
 
-Node Chart(const ChartSpec& spec) {
+Node Chart(const ChartSpec& chartSpec) {
   Node chart(Kind::Chart);
-  chart.mutableProps() = spec.toValue();
+  chart.mutableProps() = chartSpec.toValue();
   return chart;
 }
 

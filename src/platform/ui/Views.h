@@ -172,7 +172,7 @@ Node TabView(Binding<int> selection, std::vector<TabItem> tabs);
 Node ToolbarItem(ToolbarPlacement placement, Node content);
 
 // ---- Charts ----
-Node Chart(const ChartSpec& spec);
+Node Chart(const ChartSpec& chartSpec);
 
 // ---- Components ----
 /// A view with state: `body` runs during the Host's build with this identity's Scope. `type`

@@ -31,17 +31,17 @@ TEST(ChartSpec, AutomaticValuesAreRoundStepsCoveringTheRange) {
 }
 
 TEST(ChartSpec, PropsCarryBarsRulesAndMarksWithResolvedColours) {
-  ChartSpec spec;
-  spec.height = 240;
-  spec.xLabel = "Day";
-  spec.yLabel = "Minutes";
-  spec.dateUnit = DateUnit::Day;
-  spec.bars.push_back(ChartBar{788918400.0, 45, Color::gray().opacity(0.3), 1});
-  spec.rules.push_back(ChartRule{6.4, "Average", 3, std::nullopt, "Average: 6m", Font::body().bold(), Color::accent()});
-  spec.xAxis.marks.push_back(AxisMark{788918400.0, "M", false, false, true});
-  spec.yAxis.hidden = true;
-  spec.yAxis.marks.push_back(AxisMark{10, "10m", true, true, false});
-  const Node chart = Chart(spec);
+  ChartSpec chartSpec;
+  chartSpec.height = 240;
+  chartSpec.xLabel = "Day";
+  chartSpec.yLabel = "Minutes";
+  chartSpec.dateUnit = DateUnit::Day;
+  chartSpec.bars.push_back(ChartBar{788918400.0, 45, Color::gray().opacity(0.3), 1});
+  chartSpec.rules.push_back(ChartRule{6.4, "Average", 3, std::nullopt, "Average: 6m", Font::body().bold(), Color::accent()});
+  chartSpec.xAxis.marks.push_back(AxisMark{788918400.0, "M", false, false, true});
+  chartSpec.yAxis.hidden = true;
+  chartSpec.yAxis.marks.push_back(AxisMark{10, "10m", true, true, false});
+  const Node chart = Chart(chartSpec);
   EXPECT_EQ(chart.prop("bars")[0]["color"], "#8E8E934D");
   EXPECT_EQ(chart.prop("rules")[0]["annotation"]["text"], "Average: 6m");
   EXPECT_EQ(chart.prop("rules")[0]["lineWidth"], 3);
