@@ -8,19 +8,21 @@ namespace tarn {
 
 namespace {
 
+// The page keeps the letter's white space: each paragraph is one line (the literal is split only
+// for the source), and blank lines separate paragraphs.
 constexpr std::string_view kLetter =
     "Hello, and thank you for practising with Tarn.\n"
     "\n"
-    "I started writing this program because I wanted one quiet place for my own practice: a\n"
-    "metronome that is always at hand, a timer that keeps me honest, and a journal that shows,\n"
+    "I started writing this program because I wanted one quiet place for my own practice: a "
+    "metronome that is always at hand, a timer that keeps me honest, and a journal that shows, "
     "week after week, that the small daily sessions add up.\n"
     "\n"
-    "Everything you record stays on your computer. There is no account, no tracking and nothing\n"
-    "to sign up for. If something does not work the way you expect, or you miss a feature, I would\n"
-    "love to hear about it: the [project page](https://tarn.invalid/feedback) is the best way to\n"
+    "Everything you record stays on your computer. There is no account, no tracking and nothing "
+    "to sign up for. If something does not work the way you expect, or you miss a feature, I would "
+    "love to hear about it: the [project page](https://tarn.invalid/feedback) is the best way to "
     "reach me.\n"
     "\n"
-    "If you want to learn more about practising deliberately, the short guide on\n"
+    "If you want to learn more about practising deliberately, the short guide on "
     "[slow practice](https://tarn.invalid/slow-practice) is where I would begin.\n"
     "\n"
     "Keep going. The music is worth it.";

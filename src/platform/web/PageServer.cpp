@@ -268,6 +268,12 @@ void PageServer::installRoutes() {
 
   http.Get(R"(/[A-Za-z0-9._-]*)", [](const httplib::Request& req, httplib::Response& res) {
     const std::optional<PageAsset> asset = PageAssets::find(req.path);
+    if (!asset && req.path == "/favicon.ico") {
+      // Browsers ask for an icon on their own; the page has none, and saying so quietly keeps
+      // a failed request out of its console. The guard has passed this request like any other.
+      res.status = 204;
+      return;
+    }
     if (!asset) return refuse(res, 404, "no such page");
     res.set_content(asset->bytes.data(), asset->bytes.size(), std::string(asset->contentType).c_str());
   });

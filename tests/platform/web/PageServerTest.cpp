@@ -131,6 +131,15 @@ TEST_F(PageServerTest, TradesTheTokenInTheAddressForAStrictCookie) {
   httplib::Result missing = client().Get("/nothing-here.js", pageHeaders());
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
+
+  // The icon browsers ask for on their own has no content, and like any page it needs the token.
+  httplib::Result icon = client().Get("/favicon.ico", pageHeaders());
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->status, 204);
+  EXPECT_TRUE(icon->body.empty());
+  httplib::Result strangerIcon = client().Get("/favicon.ico");
+  ASSERT_TRUE(strangerIcon);
+  EXPECT_EQ(strangerIcon->status, 403);
 }
 
 TEST_F(PageServerTest, RefusesEveryRequestThatBreaksASafetyRule) {
