@@ -289,6 +289,8 @@
     // Padding goes around the node's frame, as `.frame(...).padding(...)` does.
     s.boxSizing = pad ? "content-box" : "";
     applyFrame(el, p.frame);
+    el.classList.toggle("grows-v", grows(node, "v"));
+    el.classList.toggle("grows-h", grows(node, "h"));
     s.transform = p.offset ? `translate(${p.offset.x || 0}px, ${p.offset.y || 0}px)` : "";
     s.filter = p.shadow ? `drop-shadow(${p.shadow.x || 0}px ${p.shadow.y || 0}px ${p.shadow.radius || 0}px ${cssColor(p.shadow.color)})` : "";
     if (p.lineLimit) {
@@ -302,6 +304,25 @@
     el.classList.toggle("disabled", !!p.disabled);
     if ("disabled" in el) el.disabled = !!p.disabled;
     applyLayers(el, p.backgroundLayers);
+  }
+
+  // A stack holding something flexible along an axis (a spacer along its own axis, a frame
+  // with an unbounded maximum, a list, a vertical scroll view) is flexible along it too, as
+  // stacks are: it takes the room its parent offers instead of shrinking to its content.
+  const STACKS = new Set(["VStack", "HStack", "ZStack", "Group"]);
+  const growsCache = { v: new WeakMap(), h: new WeakMap() };
+  function grows(node, axis) {
+    const cache = growsCache[axis];
+    if (cache.has(node)) return cache.get(node);
+    const f = (node.props && node.props.frame) || {};
+    let result = (axis === "v" ? f.maxHeight : f.maxWidth) === "infinity";
+    if (!result && axis === "v") result = node.kind === "List" || (node.kind === "ScrollView" && node.props.axis !== "horizontal");
+    if (!result && STACKS.has(node.kind)) {
+      const own = axis === "v" ? "VStack" : "HStack";
+      result = (node.children || []).some((child) => (child.kind === "Spacer" ? node.kind === own : grows(child, axis)));
+    }
+    cache.set(node, result);
+    return result;
   }
 
   function cssColor(hex) {
