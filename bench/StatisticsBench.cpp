@@ -102,7 +102,7 @@ void BM_PracticeTimeDetailDrawingReads(benchmark::State& state) {
     benchmark::DoNotOptimize(model->greatestTimeRange());
     benchmark::DoNotOptimize(model->practiceDaysText());
     benchmark::DoNotOptimize(model->totalMinutes());
-    benchmark::DoNotOptimize(PracticeTimeDetailChart{model, true}.chartSpec());
+    benchmark::DoNotOptimize(PracticeTimeDetailChart{model, true}.chartContent());
     benchmark::DoNotOptimize(model->dayRows());
     benchmark::DoNotOptimize(model->monthRows());
   }

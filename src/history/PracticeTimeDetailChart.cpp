@@ -7,10 +7,10 @@
 
 namespace tarn {
 
-ui::ChartSpec PracticeTimeDetailChart::chartSpec() const {
+ui::ChartContent PracticeTimeDetailChart::chartContent() const {
   const auto reports = viewModel->reports();
   const TimeRange range = viewModel->timeRange();
-  ui::ChartSpec chart;
+  ui::ChartContent chart;
   chart.height = 240;
   chart.xLabel = "Day";  // also when the unit is months
   chart.yLabel = "Minutes";
@@ -45,7 +45,7 @@ ui::ChartSpec PracticeTimeDetailChart::chartSpec() const {
 ui::Node PracticeTimeDetailChart::body() const {
   ui::Frame frame = ui::Frame::fullWidth(ui::Alignment::Center);
   frame.height = 240;
-  return ui::Chart(chartSpec()).frame(frame);
+  return ui::Chart(chartContent()).frame(frame);
 }
 
 }  // namespace tarn

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "history/PracticeTimeDetailViewModel.h"
-#include "platform/ui/ChartSpec.h"
+#include "platform/ui/ChartContent.h"
 #include "platform/ui/Node.h"
 
 namespace tarn {
@@ -19,7 +19,7 @@ struct PracticeTimeDetailChart {
   std::shared_ptr<PracticeTimeDetailViewModel> viewModel;
   bool showAverageLine = false;
 
-  ui::ChartSpec chartSpec() const;
+  ui::ChartContent chartContent() const;
   ui::Node body() const;
 };
 

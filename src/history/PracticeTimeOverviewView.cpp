@@ -6,7 +6,7 @@
 namespace tarn {
 
 ui::Node PracticeTimeOverviewView::body() const {
-  ui::ChartSpec chart;
+  ui::ChartContent chart;
   chart.height = 80;
   chart.xLabel = "Day";
   chart.yLabel = "Minutes";

@@ -81,7 +81,7 @@ std::vector<ui::AxisMark> StatisticsChart::dateMarks(const std::vector<ChartData
 
 std::vector<ui::AxisMark> StatisticsChart::minutesMarks(double maximum, FractionalMarks fractional) {
   std::vector<ui::AxisMark> marks;
-  for (const double value : ui::ChartSpec::automaticValues(0, maximum)) {
+  for (const double value : ui::ChartContent::automaticValues(0, maximum)) {
     const bool isWhole = value == std::floor(value);
     if (!isWhole) {
       switch (fractional) {

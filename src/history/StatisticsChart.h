@@ -1,5 +1,5 @@
 // StatisticsChart: the parts the statistics screens' charts share, computed for the ui Chart
-// node (platform/ui/ChartSpec.h), which draws marks only as given: the bars of practice-time
+// node (platform/ui/ChartContent.h), which draws marks only as given: the bars of practice-time
 // rows, the marks of a date axis by range, and the marks of a minutes axis labelled as hours and
 // minutes. Private to this folder. Main thread (colours resolve for the build in progress).
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "history/ChartData.h"
 #include "model/TimeRange.h"
-#include "platform/ui/ChartSpec.h"
+#include "platform/ui/ChartContent.h"
 
 namespace tarn {
 

@@ -13,8 +13,8 @@
 
 namespace tarn {
 
-ui::ChartSpec TopExercisesDetailView::chart(const TopExercisesDetailViewModel& model) {
-  ui::ChartSpec chart;
+ui::ChartContent TopExercisesDetailView::chart(const TopExercisesDetailViewModel& model) {
+  ui::ChartContent chart;
   chart.orientation = ui::ChartOrientation::Horizontal;
   chart.xLabel = "Exercise";
   chart.yLabel = "Minutes";
@@ -42,9 +42,9 @@ ui::Node TopExercisesDetailView::body() const {
   assert(viewModel && "the top-items screen needs its model's constructor");
   return ui::Component("TopExercisesDetailView", [factory = viewModel](ui::Scope& scope) {
     const auto model = scope.stateObject<TopExercisesDetailViewModel>("viewModel", factory);
-    const ui::ChartSpec chartSpec = chart(*model);
+    const ui::ChartContent chartContent = chart(*model);
     ui::Frame frame = ui::Frame::fullWidth(ui::Alignment::Center);
-    frame.height = chartSpec.height;
+    frame.height = chartContent.height;
     const std::optional<std::string> top = model->topExercise();
     ui::Node content =
         ui::VStack(TimeRangePicker{ui::binding(model->timeRangeProperty()), model->greatestTimeRange()}.body()
@@ -54,7 +54,7 @@ ui::Node TopExercisesDetailView::body() const {
                             [&] {
                               return ui::Text(*top).font(ui::Font::title2().bold()).foreground(ui::Color::primary());
                             }),
-                   ui::Chart(chartSpec).frame(frame))
+                   ui::Chart(chartContent).frame(frame))
             .alignment(ui::Alignment::Leading)
             .padding();
     return ui::ScrollView(std::move(content), ui::Axis::Vertical, ui::ScrollIndicators::Shown)

@@ -12,7 +12,7 @@
 
 #include "history/TopExercisesDetailViewModel.h"
 #include "navigation/Coordinator.h"
-#include "platform/ui/ChartSpec.h"
+#include "platform/ui/ChartContent.h"
 #include "platform/ui/Node.h"
 
 namespace tarn {
@@ -21,7 +21,7 @@ struct TopExercisesDetailView {
   ViewModelFactory<TopExercisesDetailViewModel> viewModel;
 
   /// The chart of the model's current ranking.
-  static ui::ChartSpec chart(const TopExercisesDetailViewModel& model);
+  static ui::ChartContent chart(const TopExercisesDetailViewModel& model);
   /// A component "TopExercisesDetailView". Requires: `viewModel` is set.
   ui::Node body() const;
 };

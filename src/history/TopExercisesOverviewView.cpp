@@ -6,7 +6,7 @@
 namespace tarn {
 
 ui::Node TopExercisesOverviewView::body() const {
-  ui::ChartSpec chart;
+  ui::ChartContent chart;
   chart.orientation = ui::ChartOrientation::Horizontal;
   chart.xLabel = "Name";
   chart.yLabel = "Minutes";

@@ -42,26 +42,26 @@ struct Detail {
 };
 
 Node chart() {
-  ChartSpec spec;
-  spec.height = 160;
-  spec.xLabel = "Day";
-  spec.yLabel = "Minutes";
+  ChartContent content;
+  content.height = 160;
+  content.xLabel = "Day";
+  content.yLabel = "Minutes";
   const char* days[] = {"M", "T", "W", "T", "F", "S", "S"};
   const double minutes[] = {20, 35, 10, 0, 45, 30, 25};
   for (int day = 0; day < 7; ++day) {
-    spec.bars.push_back({Value(day), minutes[day], std::nullopt, 1});
-    spec.xAxis.marks.push_back({Value(day), std::string(days[day]), false, false, true});
+    content.bars.push_back({Value(day), minutes[day], std::nullopt, 1});
+    content.xAxis.marks.push_back({Value(day), std::string(days[day]), false, false, true});
   }
   for (double value : {0.0, 20.0, 40.0}) {
-    spec.yAxis.marks.push_back({Value(value), std::to_string(static_cast<int>(value)) + "m", true, true, false});
+    content.yAxis.marks.push_back({Value(value), std::to_string(static_cast<int>(value)) + "m", true, true, false});
   }
   ChartRule average;
   average.y = 23.6;
   average.label = "Average";
   average.lineWidth = 2;
   average.annotation = "Average: 24m";
-  spec.rules.push_back(average);
-  return Chart(spec).id("week_chart");
+  content.rules.push_back(average);
+  return Chart(content).id("week_chart");
 }
 
 // The interface kit's round and rounded shortcut buttons, as the metronome panel draws them.

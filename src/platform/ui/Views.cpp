@@ -218,9 +218,9 @@ Node ToolbarItem(ToolbarPlacement placement, Node content) {
   return item;
 }
 
-Node Chart(const ChartSpec& chartSpec) {
+Node Chart(const ChartContent& chartContent) {
   Node chart(Kind::Chart);
-  chart.mutableProps() = chartSpec.toValue();
+  chart.mutableProps() = chartContent.toValue();
   return chart;
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/ChartSpec.h"
+#include "platform/ui/ChartContent.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/TextRun.h"
 
@@ -172,7 +172,7 @@ Node TabView(Binding<int> selection, std::vector<TabItem> tabs);
 Node ToolbarItem(ToolbarPlacement placement, Node content);
 
 // ---- Charts ----
-Node Chart(const ChartSpec& chartSpec);
+Node Chart(const ChartContent& chartContent);
 
 // ---- Components ----
 /// A view with state: `body` runs during the Host's build with this identity's Scope. `type`

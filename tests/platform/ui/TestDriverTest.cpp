@@ -311,13 +311,13 @@ TEST_F(DriverFixture, FailuresNameTheQueryAndShowTheTree) {
 
 TEST_F(DriverFixture, LayoutContentAndChartNodesCarryTheirProps) {
   auto& ui = show([](Scope&) {
-    ChartSpec chartSpec;
-    chartSpec.orientation = ChartOrientation::Horizontal;
-    chartSpec.height = 16;
-    chartSpec.bars.push_back(ChartBar{"Scales", 45, std::nullopt, 1});
+    ChartContent chartContent;
+    chartContent.orientation = ChartOrientation::Horizontal;
+    chartContent.height = 16;
+    chartContent.bars.push_back(ChartBar{"Scales", 45, std::nullopt, 1});
     return ScrollView(VStack(ZStack(Image("metronome", 0.5), Label("Practice", "metronome")),
                              HStack(Text("120"), Spacer(), Text("bpm")).spacing(16).alignment(Alignment::Center),
-                             Chart(chartSpec).id("top_chart"))
+                             Chart(chartContent).id("top_chart"))
                           .padding(Edges::Horizontal)
                           .frame(Frame::fullWidth()),
                       Axis::Vertical, ScrollIndicators::Shown);

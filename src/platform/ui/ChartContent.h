@@ -1,4 +1,4 @@
-// ChartSpec: what a Chart node draws: bars, horizontal rules (an average line) with an
+// ChartContent: what a Chart node draws: bars, horizontal rules (an average line) with an
 // annotation, and the marks of both axes with their labels, all computed here so that a renderer
 // only draws (see "Chart props" in docs/ui-snapshot.md). A plain value. Main thread (colours
 // resolve for the build's scheme when the node is made).
@@ -47,7 +47,7 @@ struct ChartAxis {
   std::vector<AxisMark> marks;
 };
 
-struct ChartSpec {
+struct ChartContent {
   ChartOrientation orientation = ChartOrientation::Vertical;
   std::optional<double> height;
   std::string xLabel;

@@ -1,4 +1,4 @@
-#include "platform/ui/ChartSpec.h"
+#include "platform/ui/ChartContent.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace tarn::ui {
 namespace {
 
-TEST(ChartSpec, AutomaticValuesAreRoundStepsCoveringTheRange) {
+TEST(ChartContent, AutomaticValuesAreRoundStepsCoveringTheRange) {
   struct Case {
     double minimum, maximum;
     std::vector<double> want;
@@ -24,24 +24,24 @@ TEST(ChartSpec, AutomaticValuesAreRoundStepsCoveringTheRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum);
-    auto values = ChartSpec::automaticValues(c.minimum, c.maximum);
+    auto values = ChartContent::automaticValues(c.minimum, c.maximum);
     ASSERT_EQ(values.size(), c.want.size());
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], c.want[i], 1e-9);
   }
 }
 
-TEST(ChartSpec, PropsCarryBarsRulesAndMarksWithResolvedColours) {
-  ChartSpec chartSpec;
-  chartSpec.height = 240;
-  chartSpec.xLabel = "Day";
-  chartSpec.yLabel = "Minutes";
-  chartSpec.dateUnit = DateUnit::Day;
-  chartSpec.bars.push_back(ChartBar{788918400.0, 45, Color::gray().opacity(0.3), 1});
-  chartSpec.rules.push_back(ChartRule{6.4, "Average", 3, std::nullopt, "Average: 6m", Font::body().bold(), Color::accent()});
-  chartSpec.xAxis.marks.push_back(AxisMark{788918400.0, "M", false, false, true});
-  chartSpec.yAxis.hidden = true;
-  chartSpec.yAxis.marks.push_back(AxisMark{10, "10m", true, true, false});
-  const Node chart = Chart(chartSpec);
+TEST(ChartContent, PropsCarryBarsRulesAndMarksWithResolvedColours) {
+  ChartContent chartContent;
+  chartContent.height = 240;
+  chartContent.xLabel = "Day";
+  chartContent.yLabel = "Minutes";
+  chartContent.dateUnit = DateUnit::Day;
+  chartContent.bars.push_back(ChartBar{788918400.0, 45, Color::gray().opacity(0.3), 1});
+  chartContent.rules.push_back(ChartRule{6.4, "Average", 3, std::nullopt, "Average: 6m", Font::body().bold(), Color::accent()});
+  chartContent.xAxis.marks.push_back(AxisMark{788918400.0, "M", false, false, true});
+  chartContent.yAxis.hidden = true;
+  chartContent.yAxis.marks.push_back(AxisMark{10, "10m", true, true, false});
+  const Node chart = Chart(chartContent);
   EXPECT_EQ(chart.prop("bars")[0]["color"], "#8E8E934D");
   EXPECT_EQ(chart.prop("rules")[0]["annotation"]["text"], "Average: 6m");
   EXPECT_EQ(chart.prop("rules")[0]["lineWidth"], 3);

@@ -1,4 +1,4 @@
-#include "platform/ui/ChartSpec.h"
+#include "platform/ui/ChartContent.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ Value axisValue(const ChartAxis& axis) {
 }
 }  // namespace
 
-Value ChartSpec::toValue() const {
+Value ChartContent::toValue() const {
   Value out = Value::object();
   out["orientation"] = orientation == ChartOrientation::Vertical ? "vertical" : "horizontal";
   out["height"] = height ? Value(*height) : Value(nullptr);
@@ -56,7 +56,7 @@ Value ChartSpec::toValue() const {
   return out;
 }
 
-std::vector<double> ChartSpec::automaticValues(double minimum, double maximum, int desiredCount) {
+std::vector<double> ChartContent::automaticValues(double minimum, double maximum, int desiredCount) {
   if (!std::isfinite(minimum) || !std::isfinite(maximum) || maximum <= minimum || desiredCount < 1) {
     return {0.0};
   }
