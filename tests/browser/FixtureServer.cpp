@@ -196,7 +196,7 @@ Node practiceScreen(Scope& scope) {
                       .id("sort_order_menu");
 
   Node list =
-      List(std::move(controls), Section(Text("Items"), std::move(itemRows)),
+      List(Text("A row outside any section").id("loose_row"), std::move(controls), Section(Text("Items"), std::move(itemRows)),
            Section(Text("Archive"), std::move(archivedRows), archiveExpanded), std::move(layout),
            Section(Text("Many rows"), std::move(bigRowNodes)))
           .listStyle(ListStyle::InsetGrouped)

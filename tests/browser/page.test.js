@@ -78,6 +78,10 @@ test("draws every node kind with identifiers and labels, in light and dark", asy
   const shifted = await page.evaluate(() => [...document.querySelectorAll(".row-track")]
     .filter((track) => getComputedStyle(track).transform !== "none").length);
   assert.equal(shifted, 0, "rows are drawn shifted");
+  // A row standing directly in the list is drawn in a section of its own, above the first one.
+  assert.equal(await byId("loose_row").textContent(), "A row outside any section");
+  assert.ok(await byId("loose_row").isVisible(), "the row outside any section is not shown");
+  assert.equal(await page.locator(".list > .loose-section").count(), 1);
   // Background layers are drawn behind a node's content and survive its updates.
   assert.equal(await page.locator('[data-testid="round_badge"] > .layers > .layer.shape-circle').count(), 1);
   assert.equal(await byId("round_badge").textContent(), "Z");

@@ -242,13 +242,17 @@
       send(node.key, "longPress");
     });
     el.addEventListener("click", (e) => {
-      e.stopPropagation();
       if (longPressed) {
         longPressed = false;
+        e.stopPropagation();
         e.preventDefault();
         return;
       }
       const node = getNode();
+      // A control that only reports being held (a menu's drawn button) leaves the tap to the
+      // element around it, the menu it labels.
+      if (node && !accepts(node, "tap") && !accepts(node, "longPress")) return;
+      e.stopPropagation();
       if (!node || node.props.disabled) return;
       if (accepts(node, "tap")) send(node.key, "tap");
     });
@@ -1305,13 +1309,18 @@
     const maxValue = Math.max(1, ...bars.map((b) => b.y || 0), ...rules.map((r) => r.y || 0), ...(horizontal ? xMarks : yMarks).map((m) => m.value || 0));
     const left = horizontal ? 0 : 8;
     const right = yMarks.length && !horizontal ? 40 : 8;
-    const top = 8;
-    const bottom = xMarks.length || horizontal ? 22 : 8;
+    // A chart only a bar high (a row's gauge) has no room for margins.
+    const pad = height < 40 ? 0 : 8;
+    const top = pad;
+    const bottom = xMarks.length ? 22 : pad;
     const plotW = width - left - right;
     const plotH = height - top - bottom;
     if (!horizontal) {
       const categories = [];
       for (const b of bars) if (!categories.includes(b.x)) categories.push(b.x);
+      // Dates run from the oldest on the left to the newest on the right, in whatever order the
+      // bars were given.
+      if (p.dateUnit && categories.every((c) => typeof c === "number")) categories.sort((a, b) => a - b);
       const slot = plotW / Math.max(1, categories.length);
       const stacked = new Map();
       const yOf = (v) => top + plotH - (v / maxValue) * plotH;
@@ -1384,7 +1393,35 @@
     }
     drawn = next;
     next = null;
+    placeMenus();
     // Local state of keys that are gone for good is kept: the program may show them again.
+  }
+
+  // An open menu hangs below its label, towards the side with room, and opens upwards when
+  // there is more room above: it stays inside the column and scrolls when it is still too long.
+  const MENU_MARGIN_PX = 8;
+  function placeMenus() {
+    const bounds = app.getBoundingClientRect();
+    for (const popup of app.querySelectorAll(".menu.open:not(.submenu) > .menu-popup")) {
+      const s = popup.style;
+      s.left = s.right = s.top = s.bottom = s.maxHeight = "";
+      const label = popup.parentElement.getBoundingClientRect();
+      let box = popup.getBoundingClientRect();
+      if (box.left < bounds.left + MENU_MARGIN_PX) {
+        s.right = "auto";
+        s.left = Math.min(0, bounds.right - MENU_MARGIN_PX - box.width - label.left) + "px";
+      }
+      const below = bounds.bottom - MENU_MARGIN_PX - label.bottom - 6;
+      const above = label.top - bounds.top - MENU_MARGIN_PX - 6;
+      box = popup.getBoundingClientRect();
+      if (box.height > below && above > below) {
+        s.top = "auto";
+        s.bottom = "calc(100% + 6px)";
+        s.maxHeight = above + "px";
+      } else {
+        s.maxHeight = Math.max(below, 120) + "px";
+      }
+    }
   }
 
   // A click outside every open menu closes the innermost one; Escape does the same, or closes
