@@ -821,6 +821,8 @@
         const searchField = kids(node, "SearchField");
         placeChildren(search, drawAll(searchField, context));
         search.hidden = searchField.length === 0;
+        // A bar with nothing to show in its row (a sheet's bare stack) takes no room.
+        el.classList.toggle("bare", !p.title && !leading.firstChild && !title.firstChild && !trailing.firstChild);
         if (context.bottomItems) {
           context.bottomItems.push(...drawAll(at("bottomBar"), context));
           // Keyboard items show only while a text field has the focus (see the style sheet).
@@ -1029,6 +1031,8 @@
 
   function makeField(node, tag) {
     const input = element(tag, tag === "textarea" ? "field multiline" : "field");
+    // A field that grows with its text starts one line high.
+    if (tag === "textarea") input.rows = 1;
     input.addEventListener("input", () => {
       const current = fieldNode(input);
       if (current && accepts(current, "setText")) send(current.key, "setText", input.value);
@@ -1306,13 +1310,16 @@
       return e;
     };
     const horizontal = p.orientation === "horizontal";
-    const maxValue = Math.max(1, ...bars.map((b) => b.y || 0), ...rules.map((r) => r.y || 0), ...(horizontal ? xMarks : yMarks).map((m) => m.value || 0));
+    // Horizontal bars: the marks with numbers are lengths (along x), the ones with names the rows.
+    const valueMarks = horizontal ? [...xMarks, ...yMarks].filter((m) => typeof m.value === "number") : yMarks;
+    const rowMarks = horizontal ? [...xMarks, ...yMarks].filter((m) => typeof m.value === "string") : [];
+    const maxValue = Math.max(1, ...bars.map((b) => b.y || 0), ...rules.map((r) => r.y || 0), ...valueMarks.map((m) => m.value || 0));
     const left = horizontal ? 0 : 8;
     const right = yMarks.length && !horizontal ? 40 : 8;
     // A chart only a bar high (a row's gauge) has no room for margins.
     const pad = height < 40 ? 0 : 8;
     const top = pad;
-    const bottom = xMarks.length ? 22 : pad;
+    const bottom = (horizontal ? valueMarks.some((m) => m.label) : xMarks.length) ? 22 : pad;
     const plotW = width - left - right;
     const plotH = height - top - bottom;
     if (!horizontal) {
@@ -1353,15 +1360,19 @@
       }
     } else {
       const rowH = plotH / Math.max(1, bars.length);
-      bars.forEach((b, i) => {
-        const w = ((b.y || 0) / maxValue) * plotW;
-        add("rect", { x: left, y: top + i * rowH + rowH * 0.15, width: Math.max(0, w), height: rowH * 0.7, fill: cssColor(b.color) || "var(--tint)", "fill-opacity": b.opacity ?? 1, class: "bar" });
-      });
-      for (const m of xMarks) {
+      for (const m of valueMarks) {
         const x = left + ((m.value || 0) / maxValue) * plotW;
         if (m.grid) add("line", { x1: x, x2: x, y1: top, y2: top + plotH, class: "grid" });
-        if (m.label) add("text", { x, y: height - 6, "text-anchor": "middle", class: "axis-label" }, m.label);
+        // The outermost labels keep inside the chart.
+        const anchor = x <= left + 1 ? "start" : x >= left + plotW - 1 ? "end" : "middle";
+        if (m.label) add("text", { x, y: height - 6, "text-anchor": anchor, class: "axis-label" }, m.label);
       }
+      bars.forEach((b, i) => {
+        const w = ((b.y || 0) / maxValue) * plotW;
+        add("rect", { x: left, y: top + i * rowH + rowH * 0.15, width: Math.max(0, w), height: Math.max(0, rowH * 0.7), fill: cssColor(b.color) || "var(--tint)", "fill-opacity": b.opacity ?? 1, class: "bar" });
+        const mark = rowMarks.find((m) => m.value === b.x);
+        if (mark && mark.label) add("text", { x: left + 4, y: top + i * rowH + rowH / 2 + 4, class: "axis-label row-label" }, mark.label);
+      });
     }
     const caption = [p.yLabel, p.xLabel].filter(Boolean).join(" by ");
     if (caption) svg.setAttribute("aria-label", caption);
