@@ -866,6 +866,10 @@
         const tabs = kids(node, "Tab");
         placeChildren(el.__bar, drawAll(tabs, { ...context, tabView: node }));
         const selected = tabs.find((t) => t.props.selected) || tabs[node.props.selectedIndex || 0];
+        // A tab's tint is its content's accent, as it is on the tab's own button.
+        const tint = selected && selected.props.tint ? cssColor(selected.props.tint) : "";
+        if (tint) el.__content.style.setProperty("--tint", tint);
+        else el.__content.style.removeProperty("--tint");
         fill(el.__content, selected ? flowChildren(selected) : [], context);
       },
     },
