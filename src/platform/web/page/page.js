@@ -202,7 +202,9 @@
     };
     el.addEventListener("pointerdown", (e) => {
       const node = getNode();
-      if (!node || e.button !== 0) return;
+      // The innermost element that takes taps has the press; those around it do not also start.
+      if (!node || e.button !== 0 || e.tarnPressTaken) return;
+      if (accepts(node, "tap") || accepts(node, "longPress")) e.tarnPressTaken = true;
       longPressed = false;
       start = { x: e.clientX, y: e.clientY };
       if (accepts(node, "press")) send(node.key, "press", true);
@@ -233,7 +235,8 @@
     });
     el.addEventListener("contextmenu", (e) => {
       const node = getNode();
-      if (!node || !accepts(node, "longPress")) return;
+      if (!node || !accepts(node, "longPress") || e.tarnPressTaken) return;
+      e.tarnPressTaken = true;
       e.preventDefault();
       // A touch held long also opens the context menu: the timer has run the long press then.
       if (longPressed) return;
@@ -293,6 +296,13 @@
     // Padding goes around the node's frame, as `.frame(...).padding(...)` does.
     s.boxSizing = pad ? "content-box" : "";
     applyFrame(el, p.frame);
+    // Content with a tap gesture of its own (a section header, a tool cell) takes taps and long
+    // presses like a button; a control inside it still handles its own.
+    if (TAPPABLE.has(node.kind) && (accepts(node, "tap") || accepts(node, "longPress")) && !el.__pressBound) {
+      el.__pressBound = true;
+      bindPress(el, () => currentNode(el));
+    }
+    el.classList.toggle("tappable", TAPPABLE.has(node.kind) && (accepts(node, "tap") || accepts(node, "longPress")));
     el.classList.toggle("grows-v", grows(node, "v"));
     el.classList.toggle("grows-h", grows(node, "h"));
     s.transform = p.offset ? `translate(${p.offset.x || 0}px, ${p.offset.y || 0}px)` : "";
@@ -314,6 +324,7 @@
   // with an unbounded maximum, a list, a vertical scroll view) is flexible along it too, as
   // stacks are: it takes the room its parent offers instead of shrinking to its content.
   const STACKS = new Set(["VStack", "HStack", "ZStack", "Group"]);
+  const TAPPABLE = new Set(["Text", "Image", "Label", "VStack", "HStack", "ZStack", "Group", "Grid", "Chart"]);
   const growsCache = { v: new WeakMap(), h: new WeakMap() };
   function grows(node, axis) {
     const cache = growsCache[axis];
