@@ -59,6 +59,10 @@ test("the main road: open the item, add another, run a timer, see the session in
   // The only item opens at launch.
   await expectShown(byId("current_tempo_field"), "the practice screen");
   assert.equal(await title(), "Untitled practice");
+  // The metronome panel stands above the row of Notes, today's time and Settings, not over it.
+  const tempo = await byId("current_tempo_field").boundingBox();
+  const notes = await page.locator('[aria-label="show exercise notes"]').boundingBox();
+  assert.ok(tempo.y + tempo.height <= notes.y, `the tempo (${JSON.stringify(tempo)}) overlaps the Notes button (${JSON.stringify(notes)})`);
   await byId("back_button").click();
   await expectShown(page.locator('[data-testid="ExerciseRow"]', { hasText: "Untitled practice" }), "the item in the list");
 
