@@ -1,6 +1,6 @@
 #include "model/HistoryEvent.h"
 
-#include "platform/foundation/SaturatingArithmetic.h"
+#include "model/DateFormats.h"
 #include "platform/foundation/Text.h"
 
 namespace tarn {
@@ -39,9 +39,7 @@ std::vector<std::int64_t> practiceTimes(const std::vector<HistoryEvent>& events)
 }
 
 std::int64_t totalPracticeTime(const std::vector<HistoryEvent>& events) {
-  std::int64_t total = 0;
-  for (const HistoryEvent& event : events) total = saturatingAdd(total, event.practiceTime);
-  return total;
+  return totalPracticeMinutes(events);
 }
 
 Json JsonCoding<HistoryEvent>::encode(const HistoryEvent& event) {
