@@ -3,6 +3,10 @@
 // object; the shape of the event itself is the sink's to check. The program's sink posts the event
 // to the main queue; tests use a sink of their own. The page also reports the colour scheme the
 // system is in, which is not an event of the tree.
+//
+// The seam is asynchronous: the server hands over the event with a completion that sends the
+// answer, and goes on serving other connections. A sink never blocks the calling thread (one
+// thread serves every connection); it calls the completion when its answer is ready.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +35,15 @@ class EventSink {
 
   virtual ~EventSink() = default;
 
-  /// Called on a server thread, once per POSTed event. Must call `reply` exactly once, on any
-  /// thread, and may do so after returning; the server waits a bounded time for it.
+  /// Called on the server's thread, once per POSTed event; returns without waiting for the
+  /// program. Must call `reply` exactly once, on any thread, before or after returning (a
+  /// malformed event is answered at once, an applied one later). The server waits a bounded time
+  /// for the reply and answers 503 without it; a reply after that, or after the server stopped,
+  /// is dropped.
   virtual void deliver(nlohmann::json event, Reply reply) = 0;
 
-  /// Called on a server thread when the page reports the system's colour scheme (at load and
-  /// whenever it changes), so that the program resolves its colours for it.
+  /// Called on the server's thread when the page reports the system's colour scheme (at load and
+  /// whenever it changes), so that the program resolves its colours for it. Never blocks.
   virtual void setColorScheme(ui::ColorScheme scheme) = 0;
 };
 

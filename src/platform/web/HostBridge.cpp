@@ -5,6 +5,7 @@
 #include <cassert>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace tarn::web {
@@ -56,7 +57,19 @@ std::string withoutPrefix(std::string message) {
 }  // namespace
 
 HostBridge::HostBridge(ui::Host& host, MainQueue& queue, DrainWaiter waitUntilDrained)
-    : host_(host), queue_(queue), waitUntilDrained_(std::move(waitUntilDrained)) {}
+    : host_(host),
+      queue_(queue),
+      waitUntilDrained_(std::move(waitUntilDrained)),
+      answering_([this] { answerOnceDrained(); }) {}
+
+HostBridge::~HostBridge() {
+  {
+    std::lock_guard lock(mutex_);
+    isEnding_ = true;
+  }
+  waitingChanged_.notify_all();
+  answering_.join();
+}
 
 void HostBridge::publishTo(SnapshotHub& hub) {
   assert(queue_.isCurrent() && "publishTo runs on the main queue");
@@ -99,10 +112,30 @@ void HostBridge::deliver(nlohmann::json event, Reply reply) {
   queue_.async([&host = host_, parsedEvent = std::get<ui::Event>(std::move(parsed))] {
     host.dispatch(parsedEvent);
   });
-  // The answer waits for the queue so the page knows which version shows the event's effect. If
-  // the queue is still busy at the deadline, the answer names what is published so far.
-  (void)waitUntilDrained_(kDrainTimeoutSeconds);
-  reply({EventOutcome::Kind::Applied, publishedVersion_.load(), ""});
+  {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(reply));
+  }
+  waitingChanged_.notify_all();
+}
+
+void HostBridge::answerOnceDrained() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    waitingChanged_.wait(lock, [&] { return isEnding_ || !waiting_.empty(); });
+    if (waiting_.empty()) return;
+    std::vector<Reply> answering = std::exchange(waiting_, {});
+    const bool isEnding = isEnding_;
+    lock.unlock();
+    // The answer waits for the queue so the page knows which version shows the event's effect. If
+    // the queue is still busy at the deadline (or the bridge is going), the answer names what is
+    // published so far.
+    if (!isEnding) (void)waitUntilDrained_(kDrainTimeoutSeconds);
+    const std::uint64_t version = publishedVersion_.load();
+    for (Reply& reply : answering) reply({EventOutcome::Kind::Applied, version, ""});
+    answering.clear();  // the replies' captures go here, unlocked
+    lock.lock();
+  }
 }
 
 void HostBridge::setColorScheme(ui::ColorScheme scheme) {

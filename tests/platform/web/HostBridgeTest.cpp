@@ -1,6 +1,9 @@
 #include "platform/web/HostBridge.h"
 
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -33,32 +36,46 @@ class HostBridgeTest : public ::testing::Test {
     bridge_.publishTo(hub_);
   }
 
-  // The server thread's wait: released by the test once it has drained the loop.
+  // The answering thread's wait: released by the test once it has drained the loop.
   bool waitForDrain() {
     std::unique_lock lock(mutex_);
-    return drained_.wait_for(lock, std::chrono::seconds(10), [&] { return isDrained_; });
+    ++drainWaits_;
+    waitsChanged_.notify_all();
+    return waitsChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return isDrained_; });
   }
   void drainAndRelease() {
     loop_.drain();
     std::lock_guard lock(mutex_);
     isDrained_ = true;
-    drained_.notify_all();
+    waitsChanged_.notify_all();
+  }
+  // Waits (bounded) until the answering thread has begun `count` drain waits in all.
+  bool awaitDrainWaits(int count) {
+    std::unique_lock lock(mutex_);
+    return waitsChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return drainWaits_ >= count; });
   }
 
-  // Delivers on another thread, as the server does, and returns what the bridge answered.
+  // Delivers as the server does: deliver() returns at once, without waiting for the main queue,
+  // and the answer comes later. Returns a future of what the bridge answered.
+  std::future<EventOutcome> deliverAsync(nlohmann::json event) {
+    auto answer = std::make_shared<std::promise<EventOutcome>>();
+    std::future<EventOutcome> answered = answer->get_future();
+    auto delivered = std::async(std::launch::async, [&, answer] {
+      bridge_.deliver(std::move(event), [answer](EventOutcome o) { answer->set_value(std::move(o)); });
+    });
+    EXPECT_EQ(delivered.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "deliver() blocked the server's thread";
+    return answered;
+  }
+
+  // Delivers, lets the main queue run when the event needs it, and returns the answer.
   EventOutcome deliver(nlohmann::json event, bool needsDrain) {
-    std::promise<EventOutcome> answer;
-    std::future<EventOutcome> answered = answer.get_future();
-    std::thread server([&] { bridge_.deliver(std::move(event), [&](EventOutcome o) { answer.set_value(std::move(o)); }); });
+    std::future<EventOutcome> answered = deliverAsync(std::move(event));
     if (needsDrain) {
-      // Run the main queue on this thread until the posted event is there, then let the server go on.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (loop_.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
       EXPECT_GT(loop_.pendingCount(), 0u) << "the event never reached the main queue";
       drainAndRelease();
     }
-    server.join();
-    EXPECT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the bridge never replied";
+    EXPECT_EQ(answered.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the bridge never replied";
     return answered.get();
   }
 
@@ -69,7 +86,8 @@ class HostBridgeTest : public ::testing::Test {
   SnapshotHub hub_;
   HostBridge bridge_;
   std::mutex mutex_;
-  std::condition_variable drained_;
+  std::condition_variable waitsChanged_;
+  int drainWaits_ = 0;
   bool isDrained_ = false;
 };
 
@@ -96,6 +114,29 @@ TEST_F(HostBridgeTest, DispatchesAnEventOnTheMainQueueAndAnswersWithTheVersionAf
   const nlohmann::json patch = nlohmann::json::parse(*published.patch);
   ASSERT_EQ(patch["replace"].size(), 1u) << patch.dump();
   EXPECT_EQ(patch["replace"][0]["node"]["text"], "Taps: 1");
+}
+
+TEST_F(HostBridgeTest, AnswersOnlyOnceTheQueueHasDrainedAndOneDrainAnswersEveryEventWaiting) {
+  const std::uint64_t before = hub_.latest().version;
+  const std::string key = keyOf(tree()["root"], "tap_button");
+  const nlohmann::json tap = {{"key", key}, {"action", "tap"}, {"value", nullptr}};
+  std::future<EventOutcome> first = deliverAsync(tap);
+  ASSERT_TRUE(awaitDrainWaits(1)) << "the bridge never waited for the queue";
+  std::future<EventOutcome> second = deliverAsync(tap);
+  std::future<EventOutcome> third = deliverAsync(tap);
+  EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "answered before the main queue ran the event";
+  EXPECT_EQ(loop_.pendingCount(), 3u);
+
+  drainAndRelease();
+  for (std::future<EventOutcome>* answer : {&first, &second, &third}) {
+    ASSERT_EQ(answer->wait_for(std::chrono::seconds(10)), std::future_status::ready) << "an event was never answered";
+    const EventOutcome outcome = answer->get();
+    EXPECT_EQ(outcome.kind, EventOutcome::Kind::Applied);
+    EXPECT_GT(outcome.version, before);
+    EXPECT_EQ(outcome.version, hub_.latest().version) << "answered with a version that misses a tap";
+  }
+  EXPECT_NE(tree().dump().find("Taps: 3"), std::string::npos);
 }
 
 TEST_F(HostBridgeTest, AnswersAStaleEventWithTheUnchangedVersion) {
