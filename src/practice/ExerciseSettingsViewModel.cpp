@@ -82,26 +82,34 @@ void ExerciseSettingsViewModel::saveExerciseName() {
   assertMainQueue();
   // Exactly as typed: a name may begin or end with spaces.
   const std::string newName = exerciseNameTextFieldText();
-  if (text::canonicallyEqual(newName, exercise_.name) || newName.empty()) return;
+  if (newName.empty() || text::canonicallyEqual(newName, exercise_.name)) {
+    showItemName();
+    return;
+  }
   const Exercise oldExercise = exercise_;
   singletons_.exercises()->rename(oldExercise, newName, [weak = weak_from_this(), oldExercise, newName](const Exercise&) {
     if (auto self = weak.lock()) self->didRenameExercise(oldExercise, newName);
   });
+  // The store calls back before it returns, or never: it has no item with this id.
+  if (exercise_.name != newName) showItemName();
+}
+
+void ExerciseSettingsViewModel::showItemName() {
+  if (exerciseNameTextFieldText() != exercise_.name) exerciseNameTextFieldText_ = exercise_.name;
 }
 
 void ExerciseSettingsViewModel::didRenameExercise(const Exercise& oldExercise, const std::string& newName) {
   // The store holds the new name from now on; a later rename in this opening starts from it.
   exercise_ = oldExercise.renamed(newName);
-  singletons_.history()->renameExercise(oldExercise, newName, [weak = weak_from_this(), oldExercise, newName] {
-    if (!weak.lock()) return;
-    mainQueue().async([weak, oldExercise, newName] {
-      if (auto self = weak.lock()) self->publishRenamedExercise(oldExercise, newName);
-    });
-  });
-}
-
-void ExerciseSettingsViewModel::publishRenamedExercise(const Exercise& oldExercise, const std::string& newName) {
-  if (onExerciseChanged_) onExerciseChanged_(oldExercise.renamed(newName));
+  // The hand-over must not depend on this sheet: a sheet closed in one step (Escape, a quick
+  // swipe) is gone before the history has finished. So the completion keeps the owner's
+  // callback itself, which holds the owner weakly, and never this model.
+  singletons_.history()->renameExercise(oldExercise, newName,
+                                        [handOver = onExerciseChanged_, renamed = exercise_] {
+                                          mainQueue().async([handOver, renamed] {
+                                            if (handOver) handOver(renamed);
+                                          });
+                                        });
 }
 
 Toggle ExerciseSettingsViewModel::autoSaveTempoToggle() const {

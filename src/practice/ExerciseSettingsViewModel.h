@@ -7,17 +7,19 @@
 // auto-saving saves the metronome's tempo) is not undone by the next switch.
 //
 // Renaming: leaving the name field (the focus going from the field to none) takes its text
-// exactly as typed; an empty text or the item's own name (canonical equality) does nothing.
+// exactly as typed; an empty text or the item's own name (canonical equality) renames nothing.
 // Otherwise the item store renames the item (synchronously), the model takes the renamed item
 // over, and History::renameExercise renames the item's sessions and events; once that has
 // finished, a main-queue job hands the renamed item (new name, same id) to onExerciseChanged.
 // A second rename in the same opening therefore starts from the new name. An item the store
-// cannot find changes nothing and calls nothing. The model saves nothing itself and logs
-// nothing.
+// cannot find changes nothing and calls nothing. Whenever a rename renames nothing (empty,
+// unchanged or refused), the field shows the item's real name again. The model saves nothing
+// itself and logs nothing.
 //
-// Built by make() as a shared_ptr: the rename's completions hold it weakly, so a sheet closed
-// mid-rename ends the chain silently (what the stores did stays done). Main queue only; the
-// history's rename computes on its "History" queue.
+// Built by make() as a shared_ptr. The hand-over does not depend on the sheet's life: once the
+// item store has renamed, the history's completion holds the owner's callback (not this model),
+// so a sheet closed mid-rename still hands the renamed item over. Main queue only; the history's
+// rename computes on its "History" queue.
 #pragma once
 
 #include <functional>
@@ -108,7 +110,8 @@ class ExerciseSettingsViewModel final : public ObservableObject,
                             ExerciseSettings exerciseSettings, ExerciseChanged onExerciseChanged,
                             SettingsChanged onExerciseSettingsChanged);
   void didRenameExercise(const Exercise& oldExercise, const std::string& newName);
-  void publishRenamedExercise(const Exercise& oldExercise, const std::string& newName);
+  /// Puts the item's name back into the field.
+  void showItemName();
 
   Published<std::string> exerciseNameTextFieldText_{this, std::string()};
   Published<ExerciseSettings> exerciseSettings_{this};

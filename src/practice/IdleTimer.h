@@ -1,8 +1,9 @@
 // IdleTimer: whether the display may dim and lock while nobody touches it. The practice screen
 // disables it while it is shown (its appear action) and enables it again when it goes away, so a
-// musician reading the screen from the stand is never locked out. This machine has no display
-// sleep of its own to control: the flag is observable state that a renderer may show (a "screen
-// kept awake" mark) or ignore. One process-wide instance; main queue only.
+// musician reading the screen from the stand is never locked out. The program has no display
+// sleep of its own to control: the practice screen puts the flag into its tree (the prop
+// "idleTimerDisabled" of its root node), and the page asks the browser for a screen wake lock
+// while a displayed node carries it true. One process-wide instance; main queue only.
 #pragma once
 
 #include "platform/reactive/ObservableObject.h"

@@ -72,7 +72,8 @@ void NotesViewModel::setFocus(std::optional<Focus> focus) {
   }
 
   if (newRow != nullptr) {
-    editNoteTextFieldText_ = newRow->row.note.value;
+    const auto current = currentRow(newRow->row.note);
+    editNoteTextFieldText_ = current ? current->note.value : newRow->row.note.value;
   } else if (isAdding) {
     if (oldRow != nullptr) editNoteTextFieldText_ = std::string();
     addNoteTextFieldText_ = std::string();
@@ -97,7 +98,29 @@ NotesViewModel::AddNoteButton NotesViewModel::addNoteButton() {
 bool NotesViewModel::isEditing(const Note& note) const {
   if (!focus_) return false;
   const auto* row = std::get_if<EditNoteField>(&*focus_);
-  return row != nullptr && row->row.note == note;
+  if (row == nullptr) return false;
+  // The focused row may have been drawn before an edit replaced its note.
+  return row->row.note == note || currentId(row->row.note.id) == currentId(note.id);
+}
+
+Uuid NotesViewModel::currentId(Uuid id) const {
+  // Each edit gives a fresh id, so the chain has no loops; it is at most as long as the map.
+  for (std::size_t step = 0; step <= replacedBy_.size(); ++step) {
+    const auto next = replacedBy_.find(id);
+    if (next == replacedBy_.end()) break;
+    id = next->second;
+  }
+  return id;
+}
+
+std::optional<NotesViewModel::Section::Row> NotesViewModel::currentRow(const Note& shown) const {
+  const Uuid id = currentId(shown.id);
+  for (const auto& section : sections()) {
+    for (const auto& row : section.rows) {
+      if (row.note.id == id) return row;
+    }
+  }
+  return std::nullopt;
 }
 
 void NotesViewModel::addNote() {
@@ -121,40 +144,45 @@ void NotesViewModel::addNote() {
 
 void NotesViewModel::saveEditedNote(const Section::Row& row) {
   assertMainQueue();
-  const auto replacement = notes_.updateNote(row.note, editNoteTextFieldText(), exercise_);
+  // The row as it was drawn may be older than the note it shows now: act on the current note
+  // with its id. None when it was deleted while its field had the focus: nothing to store.
+  const auto current = currentRow(row.note);
+  if (!current) return;
+  const auto replacement = notes_.updateNote(current->note, editNoteTextFieldText(), exercise_);
   if (!replacement) return;
+  replacedBy_[current->note.id] = replacement->id;
 
-  const auto& current = sections();
-  const auto found = std::find_if(current.begin(), current.end(), [&row](const Section& section) {
-    return std::find(section.rows.begin(), section.rows.end(), row) != section.rows.end();
-  });
-  // The row was deleted while its field had the focus: nothing to show.
-  if (found == current.end()) return;
-
-  Section edited = *found;
-  std::replace(edited.rows.begin(), edited.rows.end(), row, Section::Row{*replacement});
-  std::vector<Section> updated = current;
-  std::replace(updated.begin(), updated.end(), *found, edited);
+  std::vector<Section> updated = sections();
+  for (auto& section : updated) {
+    std::replace(section.rows.begin(), section.rows.end(), *current, Section::Row{*replacement});
+  }
   sections_ = std::move(updated);
 }
 
 void NotesViewModel::deleteRows(const Section& section, const std::set<std::size_t>& positions) {
   assertMainQueue();
-  if (positions.empty()) return;
-  std::vector<Section::Row> remaining;
-  for (std::size_t index = 0; index < section.rows.size(); ++index) {
-    if (positions.count(index) != 0) {
-      notes_.deleteNote(section.rows[index].note, exercise_);
-    } else {
-      remaining.push_back(section.rows[index]);
-    }
+  // The section as it was drawn names the notes; each is deleted as it is now, by its id.
+  std::set<Uuid> deleted;
+  for (const std::size_t index : positions) {
+    if (index >= section.rows.size()) continue;
+    const auto current = currentRow(section.rows[index].note);
+    if (!current) continue;  // already gone
+    notes_.deleteNote(current->note, exercise_);
+    deleted.insert(current->note.id);
   }
+  if (deleted.empty()) return;
+
   std::vector<Section> updated;
   for (const auto& existing : sections()) {
-    if (existing.day != section.day) {
+    std::vector<Section::Row> remaining;
+    for (const auto& row : existing.rows) {
+      if (deleted.count(row.note.id) == 0) remaining.push_back(row);
+    }
+    // A section that lost its last row goes; one that lost nothing stays as it is.
+    if (remaining.size() == existing.rows.size()) {
       updated.push_back(existing);
     } else if (!remaining.empty()) {
-      updated.emplace_back(section.day, remaining);
+      updated.emplace_back(existing.day, std::move(remaining));
     }
   }
   sections_ = std::move(updated);

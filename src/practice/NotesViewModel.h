@@ -1,10 +1,11 @@
 // NotesViewModel: the model of the practice screen's notes sheet: one practice item's quick
 // notes, one section per calendar day, newest day first, with a section for today present from
 // the start. The user adds a note to today's section, edits any note in place and deletes
-// notes; every change is written through the Notes store at once. Two buffers hold the add
-// field's text and the text of the row being edited, and `focus` says which field has the
-// keyboard: leaving the add field adds its text as a note, leaving a row stores its text (the
-// add field's submit adds too).
+// notes; every change is written through the Notes store at once. Rows name their notes by id:
+// a delete or an edit sent with a section or row as it was drawn acts on that note as it is
+// now. Two buffers hold the add field's text and the text of the row being edited, and `focus`
+// says which field has the keyboard: leaving the add field adds its text as a note, leaving a
+// row stores its text (the add field's submit adds too).
 //
 // The notes are read once, when the model is built; notes added elsewhere meanwhile (the
 // practice screen's quick notes) show the next time the sheet opens. Texts are used exactly as
@@ -20,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -95,13 +97,16 @@ class NotesViewModel final : public ObservableObject,
   const Exercise& exercise() const { return exercise_; }
 
   AddNoteButton addNoteButton();
-  /// True while the focus is the row of a note equal to `note`.
+  /// True while the focus is the row of `note` (the same note, or one an edit replaced by it).
   bool isEditing(const Note& note) const;
   /// Deletes the notes at `positions` of `section` (as it was displayed) from the store and
-  /// from the sections; a section left without rows goes. Positions outside it are ignored.
+  /// from the sections; a section left without rows goes. Each row names its note by id: what
+  /// is deleted is that note as it is now (also when an edit replaced it after the section was
+  /// drawn); positions outside the section and notes already gone are ignored.
   void deleteRows(const Section& section, const std::set<std::size_t>& positions);
-  /// Stores the edit buffer as `row`'s note's new text (unchanged text: nothing written) and
-  /// replaces the row by one of the replacement note.
+  /// Stores the edit buffer as the new text of `row`'s note as it is now (found by id, following
+  /// edits made since the row was drawn), and replaces its row by one of the replacement note.
+  /// Unchanged text, or a note deleted meanwhile: nothing written.
   void saveEditedNote(const Section::Row& row);
   /// Adds the add buffer's text as a new note of today, first in today's section (made in
   /// front of the others when there is none). An empty buffer adds nothing. The buffer is left
@@ -113,8 +118,14 @@ class NotesViewModel final : public ObservableObject,
  private:
   NotesViewModel(Notes notes, Exercise exercise);
 
+  /// The id a shown note has now: edits replace a note by one with a fresh id.
+  Uuid currentId(Uuid id) const;
+  /// The row of `shown`'s note as it is now, if it is still shown.
+  std::optional<Section::Row> currentRow(const Note& shown) const;
+
   std::optional<Focus> focus_;
   Notes notes_;
+  std::unordered_map<Uuid, Uuid> replacedBy_;  // an edited note's id -> its replacement's
   const Exercise exercise_;
   Published<std::string> addNoteTextFieldText_{this, std::string()};
   Published<std::string> editNoteTextFieldText_{this, std::string()};

@@ -97,6 +97,9 @@ ui::Node PracticeView::body() const {
           IdleTimer::shared().setIdleTimerDisabled(true);
         })
         .onDisappear([] { IdleTimer::shared().setIdleTimerDisabled(false); })
+        // The renderer keeps the display awake while a displayed node says so (the page holds
+        // a screen wake lock).
+        .prop("idleTimerDisabled", IdleTimer::shared().isIdleTimerDisabled())
         .toolbar(std::move(toolbar));
   });
 }

@@ -3,7 +3,8 @@
 // in the navigation bar, with "Save" there while the metronome's tempo differs from the saved
 // one), and presents the item's settings, history and notes sheets (medium and large detents;
 // each presentation builds its sheet's model afresh). Each time it appears it hands the shared
-// metronome to its own metronome view model and keeps the display awake (IdleTimer); when it
+// metronome to its own metronome view model and keeps the display awake (IdleTimer, whose flag
+// its root node carries as the prop "idleTimerDisabled" for the page's wake lock); when it
 // disappears it only lets the display sleep again: a running timer is recorded when the view
 // model is released, as the screen leaves the navigation stack.
 //

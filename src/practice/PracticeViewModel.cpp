@@ -191,8 +191,10 @@ void PracticeViewModel::setShowingAddNoteTextField(bool isShowing) {
   if (!(old && !isShowing) || addNoteTextFieldText().empty()) return;
   std::string text = addNoteTextFieldText();
   addNoteTextFieldText_ = std::string();
-  mainQueue().async([weak = weak_from_this(), text = std::move(text)] {
-    if (auto self = weak.lock()) self->saveQuickNote(text);
+  // The job holds the store and the item, not this model: a confirmed note is saved even when
+  // the screen goes away before the job runs.
+  mainQueue().async([notes = singletons_.notes(), item = exercise(), text = std::move(text)] {
+    saveQuickNote(notes, item, text);
   });
 }
 
@@ -201,8 +203,8 @@ void PracticeViewModel::setAddNoteTextFieldText(std::string text) {
   addNoteTextFieldText_ = std::move(text);
 }
 
-void PracticeViewModel::saveQuickNote(const std::string& text) {
-  (void)singletons_.notes().addNote(text, exercise(), mainQueue().clock().now());
+void PracticeViewModel::saveQuickNote(Notes notes, const Exercise& item, const std::string& text) {
+  (void)notes.addNote(text, item, mainQueue().clock().now());
 }
 
 void PracticeViewModel::setShowingHistory(bool isShowing) { isShowingHistory_ = isShowing; }

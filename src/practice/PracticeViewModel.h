@@ -15,10 +15,13 @@
 // Clock: starting or resuming the timer or the stopwatch subscribes to a new practice-clock
 // tick publisher (one tick every second, every 1/30 s under UI_TESTING, the first one full
 // period later); pausing, stopping or finishing cancels it. Each tick counts one second. At most
-// one of the two is in use: starting one drops the other's run unrecorded. A run is recorded
-// when the timer's count-down is found at zero by a tick, when it is saved or finished, and when
-// the model is released while a run is started (running or paused); runs under 3 seconds are
-// not recorded. At the end of a timer a playing metronome stops, a silent one beeps three times.
+// one of the two is in use, and no tap ever discards practice time: starting either clock first
+// records the run in progress (of the other clock, or of the same one), then starts afresh. Only
+// cancelling drops a run. A run is recorded when the timer's count-down is found at zero by a
+// tick, when it is saved or finished, when a clock is started over it, and when the model is
+// released while a run is started (running or paused); runs under 3 seconds are not recorded.
+// A timer of zero or fewer minutes is refused, and only a paused clock resumes. At the end of a
+// timer a playing metronome stops, a silent one beeps three times.
 //
 // Today's sessions of the item (recentPracticeSessions) follow the daily log; sessions belong to
 // the item by its id, so they keep counting after the item is renamed.
@@ -39,6 +42,7 @@
 #include "metronome/Rhythm.h"
 #include "model/Exercise.h"
 #include "model/ExerciseSettings.h"
+#include "model/Notes.h"
 #include "model/PracticeSession.h"
 #include "platform/foundation/Date.h"
 #include "platform/reactive/Cancellable.h"
@@ -161,11 +165,13 @@ class PracticeViewModel final : public ObservableObject,
 
   // --- Timer ------------------------------------------------------------------------------
   bool timerIsRunning() const { return timerIsRunning_.get(); }
-  /// Publishes the flag; true subscribes a new clock (ending the one before), false cancels it.
+  /// Pause (false: cancels the clock) and resume (true: subscribes a new clock). A resume of a
+  /// timer that is not paused (idle, or running) does nothing.
   void setTimerRunning(bool isRunning);
   const std::optional<std::int64_t>& timerMinutesSelection() const { return timerMinutesSelection_.get(); }
   const std::optional<std::int64_t>& timerSecondsRemaining() const { return timerSecondsRemaining_.get(); }
-  /// Drops a stopwatch run, then starts a timer of `minutes` minutes.
+  /// Records the run in progress, then starts a timer of `minutes` minutes. Refused, with a
+  /// logged line and nothing changed, for zero or fewer minutes (or more than a clock can count).
   void startTimer(std::int64_t minutes);
   void saveTimer();
   /// Drops the timer run; nothing is recorded.
@@ -174,10 +180,11 @@ class PracticeViewModel final : public ObservableObject,
 
   // --- Stopwatch --------------------------------------------------------------------------
   bool stopwatchIsRunning() const { return stopwatchIsRunning_.get(); }
-  /// Logs "stopwatchIsTicking: <flag>"; a change subscribes or cancels the clock.
+  /// Logs "stopwatchIsTicking: <flag>"; a change subscribes or cancels the clock. A resume of a
+  /// stopwatch that is not started does nothing (and logs nothing).
   void setStopwatchRunning(bool isRunning);
   const std::optional<std::int64_t>& stopwatchSeconds() const { return stopwatchSeconds_.get(); }
-  /// Starts the stopwatch from 0 and drops a timer run.
+  /// Records the run in progress, then starts the stopwatch from 0.
   void startStopwatch();
   /// Records the model's own count (`seconds` is not used).
   void finishStopwatch(std::int64_t seconds);
@@ -195,7 +202,8 @@ class PracticeViewModel final : public ObservableObject,
   // --- Sheets and the quick-note alert ------------------------------------------------------
   bool isShowingAddNoteTextField() const { return isShowingAddNoteTextField_.get(); }
   /// Logs "isShowingAddNoteTextField: <flag>". Closing the alert (true to false) with a
-  /// non-empty text empties the field and saves the text as a note, in a main-queue job.
+  /// non-empty text empties the field and saves the text as a note of the current item, in a
+  /// main-queue job that needs only the notes store (so also after this model is gone).
   void setShowingAddNoteTextField(bool isShowing);
   const std::string& addNoteTextFieldText() const { return addNoteTextFieldText_.get(); }
   void setAddNoteTextFieldText(std::string text);
@@ -225,14 +233,16 @@ class PracticeViewModel final : public ObservableObject,
   void selectRhythm(Rhythm rhythm);
   void setBookmarks(std::vector<std::int64_t> bookmarks);
   void selectBookmarkedTempo(std::int64_t tempo);
-  /// Adds `text` as the item's newest note, dated now.
-  void saveQuickNote(const std::string& text);
+  /// Adds `text` as `item`'s newest note, dated now (the quick-note alert and the snippets).
+  static void saveQuickNote(Notes notes, const Exercise& item, const std::string& text);
 
  private:
   PracticeViewModel(const Singletons& singletons, Exercise exercise, Services services);
   void subscribe();
   void settingsDidChange(const ExerciseSettings& old);
   void subscribeTimerClock();
+  /// Records a started timer's run, then a started stopwatch's (each under the 3-second rule).
+  void recordRunsInProgress();
   void subscribeStopwatchClock();
   /// `action` run on this model while it is alive.
   std::function<void()> weakly(std::function<void(PracticeViewModel&)> action);

@@ -1,5 +1,7 @@
 // The practice clock of PracticeViewModel: the count-down timer, the stopwatch, recording their
 // runs and the end-of-timer signal.
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -13,8 +15,10 @@ namespace tarn {
 // --- Timer -----------------------------------------------------------------------------------
 
 void PracticeViewModel::setTimerRunning(bool isRunning) {
+  // Only a paused timer resumes: a clock for an idle timer would tick for ever finding nothing
+  // to count, and a second clock for a running one would lose the part of a period it ran.
+  if (isRunning && (!timerSecondsRemaining() || timerIsRunning())) return;
   timerIsRunning_ = isRunning;
-  // No comparison with the old value: every true subscribes a new clock.
   if (isRunning) {
     subscribeTimerClock();
   } else {
@@ -46,11 +50,16 @@ void PracticeViewModel::onTimerTick() {
 }
 
 void PracticeViewModel::startTimer(std::int64_t minutes) {
+  if (minutes <= 0 || minutes > std::numeric_limits<std::int64_t>::max() / 60) {
+    log::console("PracticeViewModel.startTimer: refused a timer of " + std::to_string(minutes) + " minutes");
+    return;
+  }
+  recordRunsInProgress();
   setStopwatchRunning(false);
-  stopwatchSeconds_ = std::nullopt;  // a stopwatch run is dropped unrecorded
-  setTimerRunning(true);
+  stopwatchSeconds_ = std::nullopt;
   timerMinutesSelection_ = minutes;
   timerSecondsRemaining_ = minutes * 60;
+  setTimerRunning(true);
 }
 
 void PracticeViewModel::saveTimer() { saveAndStopRunningSessionIfAble(); }
@@ -64,6 +73,8 @@ void PracticeViewModel::cancelTimer() {
 // --- Stopwatch -------------------------------------------------------------------------------
 
 void PracticeViewModel::setStopwatchRunning(bool isRunning) {
+  // Only a started stopwatch runs; a clock without a count would tick for ever.
+  if (isRunning && !stopwatchSeconds()) return;
   const bool old = stopwatchIsRunning_.get();
   stopwatchIsRunning_ = isRunning;
   log::console(std::string("stopwatchIsTicking: ") + (isRunning ? "true" : "false"));
@@ -88,11 +99,12 @@ void PracticeViewModel::onStopwatchTick() {
 }
 
 void PracticeViewModel::startStopwatch() {
-  setStopwatchRunning(true);
+  recordRunsInProgress();
   stopwatchSeconds_ = 0;
+  setStopwatchRunning(true);
   setTimerRunning(false);
   timerMinutesSelection_ = std::nullopt;
-  timerSecondsRemaining_ = std::nullopt;  // a timer run is dropped unrecorded
+  timerSecondsRemaining_ = std::nullopt;
 }
 
 void PracticeViewModel::finishStopwatch(std::int64_t /*seconds*/) {
@@ -106,6 +118,12 @@ void PracticeViewModel::cancelStopwatch() {
 }
 
 // --- Recording -------------------------------------------------------------------------------
+
+void PracticeViewModel::recordRunsInProgress() {
+  // The timer's run is recorded first and the stopwatch's after it, should both be started.
+  if (timerSecondsRemaining()) saveAndStopRunningSessionIfAble();
+  if (stopwatchSeconds()) saveAndStopRunningSessionIfAble();
+}
 
 void PracticeViewModel::saveAndStopRunningSessionIfAble() {
   log::console("PracticeViewModel.saveAndStopRunningSessionIfAble");

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/dispatch/MainQueue.h"
 #include "practice/PracticeToolsGrid.h"
 #include "practice/PracticeViewModel.h"
 #include "practice/PracticeViewModelSheetButtons.h"
@@ -116,11 +115,8 @@ std::optional<PracticeViewModel::QuickNoteTool> PracticeViewModel::makeQuickNote
   }
   // The snippets hold the store and the item of this moment, not the model.
   for (auto& snippet : snippets) {
-    tool.menuOptions.push_back({[notes = singletons_.notes(), item = exercise(), snippet] {
-                                  Notes store = notes;
-                                  (void)store.addNote(snippet, item, mainQueue().clock().now());
-                                },
-                                snippet});
+    tool.menuOptions.push_back(
+        {[notes = singletons_.notes(), item = exercise(), snippet] { saveQuickNote(notes, item, snippet); }, snippet});
   }
   return tool;
 }

@@ -68,16 +68,34 @@ TEST_F(ExerciseSettingsViewModelTest, ARenameGoesThroughTheItemStoreAndTheHistor
   EXPECT_EQ(singletons_->dailyLog()->practiceSessions().front().exercise.name, " Scales in thirds ");
 }
 
-TEST_F(ExerciseSettingsViewModelTest, AnEmptyOrUnchangedNameRenamesNothing) {
-  auto model = sheet();
-  for (const std::string name : {"", "Untitled practice"}) {
-    SCOPED_TRACE("'" + name + "'");
-    rename(*model, name);
+TEST_F(ExerciseSettingsViewModelTest, ANameThatRenamesNothingGivesTheFieldTheItemsNameBack) {
+  // "Café" written with a combining accent is the same name as the precomposed one.
+  const Exercise cafe{"Caf\u00e9", Uuid::random()};
+  auto items = singletons_->exercises()->items();
+  items.push_back(cafe);
+  singletons_->exercises()->setItems(items);
+  struct Case {
+    const char* typed;
+    Exercise item;
+  };
+  const Case cases[] = {
+      {"", item_},
+      {"Untitled practice", item_},
+      {"Cafe\u0301", cafe},
+      {"Renamed", Exercise{"Not in the store", Uuid::random()}},  // the store refuses
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.typed + "' for " + c.item.name);
+    const auto before = singletons_->exercises()->items();
+    auto model = ExerciseSettingsViewModel::make(
+        *singletons_, c.item, {}, [this](const Exercise& item) { renamed_.push_back(item); }, nullptr);
+    rename(*model, c.typed);
     loop_.drain();
-    EXPECT_EQ(singletons_->exercises()->items().front(), item_);
+    EXPECT_EQ(singletons_->exercises()->items(), before);
     EXPECT_TRUE(renamed_.empty());
-    EXPECT_EQ(model->exerciseNameTextFieldText(), name) << "the field keeps what was typed";
+    EXPECT_EQ(model->exerciseNameTextFieldText(), c.item.name) << "the field shows the item's real name again";
   }
+  auto model = sheet();
   model->setFocus(std::nullopt);  // none to none: nothing
   loop_.drain();
   EXPECT_TRUE(renamed_.empty());
@@ -101,13 +119,14 @@ TEST_F(ExerciseSettingsViewModelTest, ASecondRenameInOneOpeningStartsFromTheNewN
   EXPECT_EQ(renamed_.size(), 2u);
 }
 
-TEST_F(ExerciseSettingsViewModelTest, AModelReleasedMidRenameEndsTheChainSilently) {
+TEST_F(ExerciseSettingsViewModelTest, ASheetReleasedMidRenameStillHandsTheRenamedItemOver) {
   auto model = sheet();
   rename(*model, "Arpeggios");
   model.reset();
   loop_.drain();
-  EXPECT_TRUE(renamed_.empty());
-  EXPECT_EQ(singletons_->exercises()->items().front().name, "Arpeggios") << "what the store did stays done";
+  ASSERT_EQ(renamed_.size(), 1u);
+  EXPECT_EQ(renamed_[0], (Exercise{"Arpeggios", item_.id}));
+  EXPECT_EQ(singletons_->exercises()->items().front().name, "Arpeggios");
 }
 
 TEST_F(ExerciseSettingsViewModelTest, FlippingASwitchHandsTheWholeRecordBackOnce) {
@@ -224,6 +243,24 @@ TEST_F(ExerciseSettingsViewModelTest, TheSheetFollowsTheScreenSoALaterSwitchKeep
   settings->setExerciseSettings(tapTempo);
   EXPECT_EQ(practice->metronomeViewModel()->tempo(), 90) << "the metronome is not sent back to 60";
   EXPECT_EQ(storedSettings()->tempo, 90);
+}
+
+TEST_F(ExerciseSettingsViewModelTest, ARenameReachesTheScreenAlsoWhenTheSheetClosesFirstAndLaterRunsFollowIt) {
+  auto practice = open();
+  auto settings = practice->exerciseSettingsViewModel();
+  rename(*settings, "Bach");
+  settings.reset();  // the sheet closed in one step (Escape) before the history finished
+  loop_.drain();
+  EXPECT_EQ(practice->exerciseName(), "Bach");
+
+  practice->startStopwatch();
+  tick(90);
+  practice->finishStopwatch(90);
+  const auto& events = singletons_->history()->events();
+  ASSERT_FALSE(events.empty());
+  for (const auto& event : events) EXPECT_EQ(event.exerciseName, "Bach");
+  EXPECT_EQ(singletons_->history()->eventsInLastDays(7, Exercise{"Bach", item_.id}).size(), events.size())
+      << "the run counts for the renamed item";
 }
 
 TEST_F(ExerciseSettingsViewModelTest, ARenameReachesTheScreensTitleAndALateCallbackFindsNoScreen) {

@@ -175,6 +175,31 @@ TEST_F(NotesViewModelTest, EditingARowDeletedMeanwhileChangesNoSection) {
   EXPECT_EQ(storedValues(), (std::vector<std::string>{"y"}));
 }
 
+TEST_F(NotesViewModelTest, DeletesAndEditsSentWithTheDisplayedSectionActOnTheCurrentNotes) {
+  storeNotes({{"a", 0}, {"b", 0}});
+  auto notes = model();
+  const Section shown = notes->sections()[0];  // as drawn, before the edit below
+
+  notes->setFocus(NotesViewModel::editNoteField(shown.rows[1]));
+  notes->setEditNoteTextFieldText("b, edited");
+  notes->setFocus(std::nullopt);
+  notes->deleteRows(shown, {0});
+  EXPECT_EQ(values(notes->sections()[0]), (std::vector<std::string>{"b, edited"})) << "the edit stays";
+  EXPECT_EQ(storedValues(), (std::vector<std::string>{"b, edited"}));
+
+  notes->setFocus(NotesViewModel::editNoteField(shown.rows[1]));
+  EXPECT_EQ(notes->editNoteTextFieldText(), "b, edited") << "the row's current text is edited";
+  EXPECT_TRUE(notes->isEditing(notes->sections()[0].rows[0].note));
+  notes->setEditNoteTextFieldText("b, edited twice");
+  notes->setFocus(std::nullopt);
+  EXPECT_EQ(values(notes->sections()[0]), (std::vector<std::string>{"b, edited twice"}));
+  EXPECT_EQ(storedValues(), (std::vector<std::string>{"b, edited twice"}));
+
+  notes->deleteRows(shown, {1});
+  EXPECT_TRUE(storedValues().empty());
+  EXPECT_FALSE(notes->todaySection()) << "today's section went with its last note";
+}
+
 TEST_F(NotesViewModelTest, AfterMidnightANewNoteGoesIntoANewSectionForTheNewDay) {
   storeNotes({{"before midnight", 0}});
   auto notes = model();

@@ -1,7 +1,10 @@
 // The practice clock of PracticeViewModel: the timer and the stopwatch on the virtual loop.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,24 +112,111 @@ TEST_F(PracticeClockTest, RunsUnderThreeSecondsAreNotRecordedButStillStop) {
   EXPECT_TRUE(singletons_->history()->events().empty());
 }
 
-TEST_F(PracticeClockTest, StartingOneClockDropsTheOthersRunUnrecorded) {
+TEST_F(PracticeClockTest, StartingAClockRecordsTheRunInProgressFirst) {
+  enum class Clock { timer, stopwatch };
+  struct Case {
+    const char* name;
+    Clock first;
+    int ticks;
+    bool pauseFirst;
+    Clock second;
+    std::optional<std::int64_t> recorded;  // seconds of the first run's session, if any
+  };
+  const Case cases[] = {
+      {"timer, then the stopwatch", Clock::timer, 10, false, Clock::stopwatch, 10},
+      {"stopwatch, then a timer", Clock::stopwatch, 60, false, Clock::timer, 60},
+      {"paused stopwatch, then a timer", Clock::stopwatch, 45, true, Clock::timer, 45},
+      {"timer, then another timer", Clock::timer, 30, false, Clock::timer, 30},
+      {"stopwatch, then the stopwatch again", Clock::stopwatch, 20, false, Clock::stopwatch, 20},
+      {"a run under 3 seconds", Clock::stopwatch, 2, false, Clock::timer, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = sessions().size();
+    auto model = open();
+    const auto start = [&](Clock clock) { clock == Clock::timer ? model->startTimer(5) : model->startStopwatch(); };
+    start(c.first);
+    tick(c.ticks);
+    if (c.pauseFirst) {
+      model->setStopwatchRunning(false);
+      tick(5);
+    }
+
+    start(c.second);
+
+    if (c.recorded) {
+      ASSERT_EQ(sessions().size(), before + 1);
+      EXPECT_EQ(sessions().back().seconds, *c.recorded);
+      EXPECT_EQ(sessions().back().type, c.first == Clock::timer ? Type::timer : Type::stopwatch);
+    } else {
+      EXPECT_EQ(sessions().size(), before);
+    }
+    // The second clock starts afresh and alone.
+    if (c.second == Clock::timer) {
+      EXPECT_EQ(model->timerSecondsRemaining(), 300);
+      EXPECT_EQ(model->stopwatchSeconds(), std::nullopt);
+    } else {
+      EXPECT_EQ(model->stopwatchSeconds(), 0);
+      EXPECT_EQ(model->timerSecondsRemaining(), std::nullopt);
+      EXPECT_EQ(model->timerMinutesSelection(), std::nullopt);
+    }
+    log_.clear();
+    tick(4);
+    EXPECT_EQ(linesStartingWith(c.second == Clock::timer ? "onTimerTick." : "stopwatchSeconds: ").size(), 4u)
+        << "one clock ticks";
+    EXPECT_TRUE(linesStartingWith(c.second == Clock::timer ? "stopwatchSeconds: " : "onTimerTick.").empty())
+        << "the other's clock ended";
+    model->cancelTimer();
+    model->cancelStopwatch();
+  }
+}
+
+TEST_F(PracticeClockTest, AStopwatchRunThenAChosenTimerCountsInTheHistory) {
   auto model = open();
-  model->startTimer(5);
-  tick(10);
   model->startStopwatch();
+  tick(60);
+  model->practiceToolsGrid().timer.onStart(5);
+  ASSERT_EQ(singletons_->history()->events().size(), 1u);
+  EXPECT_EQ(singletons_->history()->events()[0].practiceTime, 1);
+  EXPECT_EQ(model->sheetButtons().historyText(), "1:00 today");
+}
+
+TEST_F(PracticeClockTest, ATimerOfZeroOrFewerMinutesIsRefusedAndLeavesTheStopwatchRunning) {
+  auto model = open();
+  model->startStopwatch();
+  tick(5);
+  for (const std::int64_t minutes : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-60},
+                                     std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+    SCOPED_TRACE(minutes);
+    model->startTimer(minutes);
+    EXPECT_FALSE(model->timerIsRunning());
+    EXPECT_EQ(model->timerMinutesSelection(), std::nullopt);
+    EXPECT_EQ(model->timerSecondsRemaining(), std::nullopt);
+  }
+  log_.clear();
+  tick(3);
+  EXPECT_TRUE(linesStartingWith("onTimerTick.").empty()) << "no timer clock was started";
+  EXPECT_TRUE(beeps_.empty());
+  EXPECT_TRUE(sessions().empty());
+  EXPECT_EQ(model->stopwatchSeconds(), 8) << "a refused timer leaves the stopwatch alone";
+}
+
+TEST_F(PracticeClockTest, AResumeOfAClockThatIsNotPausedDoesNothing) {
+  auto model = open();
+  model->setTimerRunning(true);  // idle
+  model->setStopwatchRunning(true);
   EXPECT_FALSE(model->timerIsRunning());
-  EXPECT_EQ(model->timerMinutesSelection(), std::nullopt);
-  EXPECT_EQ(model->timerSecondsRemaining(), std::nullopt);
-  tick(20);
-  EXPECT_EQ(model->stopwatchSeconds(), 20);
+  EXPECT_FALSE(model->stopwatchIsRunning());
+  log_.clear();
+  tick(3);
+  EXPECT_TRUE(linesStartingWith("onTimerTick.").empty());
+  EXPECT_TRUE(linesStartingWith("stopwatchSeconds: ").empty());
 
   model->startTimer(1);
-  EXPECT_FALSE(model->stopwatchIsRunning());
-  EXPECT_EQ(model->stopwatchSeconds(), std::nullopt);
-  tick(5);
-  EXPECT_EQ(model->timerSecondsRemaining(), 55);
-  EXPECT_EQ(linesStartingWith("stopwatchSeconds: ").size(), 20u) << "the stopwatch's clock ended";
-  EXPECT_TRUE(sessions().empty());
+  loop_.advance(0.5);
+  model->practiceToolsGrid().timer.onResume();  // running: the clock goes on as it was
+  loop_.advance(0.5);
+  EXPECT_EQ(model->timerSecondsRemaining(), 59) << "the first tick came one period after the start";
 }
 
 TEST_F(PracticeClockTest, CancellingDropsTheRun) {

@@ -261,6 +261,19 @@ TEST_F(PracticeToolsTest, ClosingTheQuickNoteAlertSavesItsExactTextOnce) {
   EXPECT_EQ(linesEqualTo("isShowingAddNoteTextField: false"), 3u);
 }
 
+TEST_F(PracticeToolsTest, AConfirmedQuickNoteIsSavedEvenIfTheScreenGoesAwayBeforeTheSave) {
+  auto model = openWith([](ExerciseSettings& settings) { settings.quickNotesEnabled = true; });
+  model->practiceToolsGrid().quickNote->onTap();
+  model->setAddNoteTextFieldText("watch the left hand");
+  model->setShowingAddNoteTextField(false);
+  model.reset();  // the screen is left before the queued save runs
+  ASSERT_TRUE(log_.hasConsoleLine("PracticeViewModel.deinit"));
+  loop_.drain();
+  ASSERT_EQ(notes().size(), 1u);
+  EXPECT_EQ(notes()[0].value, "watch the left hand");
+  EXPECT_EQ(notes()[0].date, loop_.now());
+}
+
 TEST_F(PracticeToolsTest, TheSheetButtonsOpenTheirSheetsAndShowTodaysTime) {
   auto model = open();
   const auto buttons = model->sheetButtons().buttons();

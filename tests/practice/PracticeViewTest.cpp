@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ class PracticeViewTest : public PracticeFixture {
     return ids;
   }
   std::vector<Note> notes() const { return singletons_->notes().loadNotes(item_).value_or(std::vector<Note>{}); }
+  /// Whether a displayed node asks the renderer to keep the display awake.
+  bool treeKeepsDisplayAwake() const {
+    const std::function<bool(const Node&)> asks = [&](const Node& node) {
+      if (node.prop("idleTimerDisabled") == true) return true;
+      return std::any_of(node.children().begin(), node.children().end(), asks);
+    };
+    return asks(host_->tree());
+  }
 
   Published<int> selectedTab_{0};
   bool installHistorySheet_ = true;
@@ -95,6 +104,7 @@ TEST_F(PracticeViewTest, OpensWithTheItemsTitleTheItsTempoAndTheDisplayKeptAwake
   EXPECT_EQ(singletons_->metronome()->tempoBPM(), 60.0) << "the appear action pushes the item's tempo";
   EXPECT_TRUE(model()->metronomeViewModel()->isAttachedToMetronome());
   EXPECT_TRUE(IdleTimer::shared().isIdleTimerDisabled());
+  EXPECT_TRUE(treeKeepsDisplayAwake());
   EXPECT_FALSE(barHas("Save"));
   EXPECT_TRUE(ui().exists(byId("timer")));
   EXPECT_TRUE(ui().exists(byId("stopwatch")));
@@ -104,6 +114,7 @@ TEST_F(PracticeViewTest, OpensWithTheItemsTitleTheItsTempoAndTheDisplayKeptAwake
 
   ui().goBack();
   EXPECT_FALSE(IdleTimer::shared().isIdleTimerDisabled());
+  EXPECT_FALSE(treeKeepsDisplayAwake());
   EXPECT_TRUE(log_.hasConsoleLine("PracticeViewModel.deinit"));
   EXPECT_EQ(model(), nullptr) << "leaving the stack releases the screen's model";
 }
@@ -121,6 +132,7 @@ TEST_F(PracticeViewTest, EveryAppearanceReappliesTheTempoWhichClearsTheCounters)
   // the appear action runs anew.
   ui().selectTab("history_tab");
   EXPECT_FALSE(IdleTimer::shared().isIdleTimerDisabled());
+  EXPECT_FALSE(treeKeepsDisplayAwake());
   ASSERT_NE(model(), nullptr);
   EXPECT_EQ(model()->thumbsUpCount(), 2);
   ui().selectTab("practice_tab");
