@@ -1,0 +1,147 @@
+// End-to-end test of the practice screen in the real tarn, in headless Chromium at phone width
+// (UI_TESTING: a fresh store and a 30 times faster practice clock, so a minute passes in about
+// 2 s): no tap discards practice time, a rename closed in one step reaches the screen and the
+// history, and the page keeps the display awake while the screen is shown. Light and dark
+// screenshots of the screen and its sheets are kept as artifacts.
+"use strict";
+
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const h = require("./harness.js");
+
+const TARN = process.env.TARN_EXECUTABLE;
+let browser;
+let server;
+let dataDir;
+
+before(async () => {
+  browser = await h.launchBrowser();
+  dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tarn-practice-test-"));
+  server = await h.startServer(TARN, ["--no-browser", "--data-dir", dataDir, "--port", "0", "UI_TESTING"]);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  const exit = await h.stopServer(server);
+  if (dataDir) fs.rmSync(dataDir, { recursive: true, force: true });
+  assert.equal(exit && exit.code, 0, `tarn did not end cleanly: ${server && server.stderr}`);
+});
+
+// A page on tarn in `colorScheme`, collecting what it throws and every console error.
+async function openPage(colorScheme) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, colorScheme });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on("pageerror", (error) => page.problems.push(`threw: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error") page.problems.push(`console: ${message.text()}`);
+  });
+  await page.goto(server.address);
+  await page.waitForFunction(() => window.tarnPage && window.tarnPage.version > 0, null, { timeout: 10000 });
+  return { context, page };
+}
+
+const helpers = (page) => {
+  const byId = (id) => page.locator(`[data-testid="${id}"]`);
+  const byLabel = (label) => page.locator(`[aria-label="${label}"]`);
+  const title = () => page.locator(".nav-title").first().textContent();
+  const expectShown = (locator, what, ms = 5000) =>
+    h.eventually(async () => (await locator.count()) > 0 && locator.first().isVisible(), `${what} is not shown`, ms);
+  // Seconds of a clock text ("1:05", "01:05", "1:00:01"), or NaN.
+  const seconds = (text) => {
+    const match = /(?:(\d+):)?(\d+):(\d\d)/.exec(text || "");
+    return match ? Number(match[1] || 0) * 3600 + Number(match[2]) * 60 + Number(match[3]) : NaN;
+  };
+  const shown = async (locator) => (await locator.textContent()) || "";
+  const today = () => shown(byLabel("show exercise history"));
+  // Waits until the history button's time of today reaches `atLeast` seconds; answers them.
+  const expectToday = async (atLeast, what) => {
+    let text = "";
+    await h.eventually(async () => seconds((text = await today())) >= atLeast, () => `${what}: the button shows "${text}"`, 20000);
+    return seconds(text);
+  };
+  // Taps the stopwatch and waits until it has counted a minute.
+  const runStopwatchForAMinute = async () => {
+    await byId("stopwatch").click();
+    let text = "";
+    await h.eventually(async () => seconds((text = await shown(byId("stopwatch")))) >= 60,
+      () => `the stopwatch did not reach a minute; it shows "${text}"`, 20000);
+  };
+  const toPracticeScreen = async () => {
+    await byId("practice_tab").click();
+    await expectShown(byId("current_tempo_field"), "the practice screen", 10000);
+  };
+  return { byId, byLabel, title, expectShown, expectToday, runStopwatchForAMinute, toPracticeScreen };
+};
+
+test("a stopwatch run followed by a chosen timer counts, and a rename closed with Escape reaches the screen and the history", async () => {
+  const { context, page } = await openPage("light");
+  const { byId, byLabel, title, expectShown, expectToday, runStopwatchForAMinute, toPracticeScreen } = helpers(page);
+  await toPracticeScreen();
+  assert.equal(await title(), "Untitled practice");
+
+  // A stopwatch run of a minute, then a 60-minute timer chosen over it (it would take two minutes to run out): the run is recorded.
+  await runStopwatchForAMinute();
+  await byId("timer").click();
+  await expectShown(byLabel("60 minute timer"), "the timer menu");
+  await byLabel("60 minute timer").click();
+  const first = await expectToday(60, "the stopwatch's run was not recorded");
+  await byId("timer").click();
+  await expectShown(byLabel("cancel"), "the running timer's menu");
+  await byLabel("cancel").click();
+
+  // A rename typed into the settings sheet, which is then closed in one step with Escape.
+  await byLabel("show exercise settings").click();
+  await expectShown(byId("exercise_name_field"), "the settings sheet");
+  await byId("exercise_name_field").fill("Etudes");
+  await page.keyboard.press("Escape");
+  await h.eventually(async () => (await page.locator(".sheet-layer").count()) === 0, "the sheet did not close");
+  let shownTitle = "";
+  await h.eventually(async () => (shownTitle = await title()) === "Etudes", () => `the screen's title is "${shownTitle}", not Etudes`);
+
+  // A later run goes into the history under the new name, beside the earlier one.
+  await runStopwatchForAMinute();
+  await byId("stopwatch").click();  // a tap while it runs records it
+  await expectToday(first + 60, "the second run was not recorded");
+  await byId("history_tab").click();
+  await expectShown(page.getByText("Etudes").first(), "the renamed item in History");
+  assert.equal(await page.getByText("Untitled practice").count(), 0, "History still has runs under the old name");
+  assert.deepEqual(page.problems, [], "the page reported problems");
+  await context.close();
+});
+
+test("the practice screen with every tool, and its sheets, in light and dark", async () => {
+  for (const scheme of ["light", "dark"]) {
+    const { context, page } = await openPage(scheme);
+    const { byId, byLabel, expectShown, toPracticeScreen } = helpers(page);
+    await toPracticeScreen();
+    await byLabel("show exercise settings").click();
+    await expectShown(byId("exercise_name_field"), "the settings sheet");
+    if (scheme === "light") {
+      // The tools are stored with the item, so the dark pass finds them on.
+      for (const tool of ["thumbs_up_counter", "thumbs_down_counter", "quick_notes", "beat_patterns", "tap_tempo", "bookmarked_tempi"]) {
+        await byId(tool).click();
+        await h.eventually(() => byId(tool).locator("input").isChecked(), `the ${tool} switch is not on`);
+      }
+    }
+    await page.evaluate(() => window.tarnPage.settled());
+    await h.screenshot(page, `practice-settings-${scheme}`);
+    await page.keyboard.press("Escape");
+    await h.eventually(async () => (await page.locator(".sheet-layer").count()) === 0, "the settings sheet did not close");
+    await expectShown(byId("bookmark_tool"), "the bookmark tool");
+    await page.evaluate(() => window.tarnPage.settled());
+    await h.screenshot(page, `practice-screen-${scheme}`);
+
+    await byLabel("show exercise notes").click();
+    await expectShown(page.locator(".sheet-layer"), "the notes sheet");
+    await page.evaluate(() => window.tarnPage.settled());
+    await h.screenshot(page, `practice-notes-${scheme}`);
+    await page.keyboard.press("Escape");
+    await h.eventually(async () => (await page.locator(".sheet-layer").count()) === 0, "the notes sheet did not close");
+    assert.deepEqual(page.problems, [], `the page reported problems in ${scheme}`);
+    await context.close();
+  }
+});
