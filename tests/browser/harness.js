@@ -88,4 +88,37 @@ async function screenshot(page, name) {
   return file;
 }
 
-module.exports = { launchBrowser, startServer, stopServer, eventually, screenshot, artifacts };
+// Starts tarn (`program`) on a fresh data directory and a free port, with `extra` arguments;
+// the server's `dataDir` is removed by stopTarn, which resolves to how tarn ended.
+async function startTarn(program, name, extra = []) {
+  const dataDir = fs.mkdtempSync(path.join(require("node:os").tmpdir(), `tarn-${name}-`));
+  const server = await startServer(program, ["--no-browser", "--data-dir", dataDir, "--port", "0", ...extra]);
+  server.dataDir = dataDir;
+  return server;
+}
+
+async function stopTarn(server) {
+  const exit = await stopServer(server);
+  if (server && server.dataDir) fs.rmSync(server.dataDir, { recursive: true, force: true });
+  return exit;
+}
+
+// A page on `address` at phone size (390 x 844) in `colorScheme`, collecting in `page.problems`
+// what it throws and every console error (a failed request included); resolves once the first
+// tree is drawn.
+async function openPhonePage(browser, address, colorScheme) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, colorScheme });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on("pageerror", (error) => page.problems.push(`threw: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error") page.problems.push(`console: ${message.text()}`);
+  });
+  await page.goto(address);
+  await page.waitForFunction(() => window.tarnPage && window.tarnPage.version > 0, null, { timeout: 10000 });
+  return { context, page };
+}
+
+module.exports = {
+  launchBrowser, startServer, stopServer, startTarn, stopTarn, openPhonePage, eventually, screenshot, artifacts,
+};

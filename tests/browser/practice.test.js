@@ -7,42 +7,23 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
 const h = require("./harness.js");
 
-const TARN = process.env.TARN_EXECUTABLE;
 let browser;
 let server;
-let dataDir;
 
 before(async () => {
   browser = await h.launchBrowser();
-  dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tarn-practice-test-"));
-  server = await h.startServer(TARN, ["--no-browser", "--data-dir", dataDir, "--port", "0", "UI_TESTING"]);
+  server = await h.startTarn(process.env.TARN_EXECUTABLE, "practice-test", ["UI_TESTING"]);
 });
 
 after(async () => {
   if (browser) await browser.close();
-  const exit = await h.stopServer(server);
-  if (dataDir) fs.rmSync(dataDir, { recursive: true, force: true });
+  const exit = await h.stopTarn(server);
   assert.equal(exit && exit.code, 0, `tarn did not end cleanly: ${server && server.stderr}`);
 });
 
-// A page on tarn in `colorScheme`, collecting what it throws and every console error.
-async function openPage(colorScheme) {
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, colorScheme });
-  const page = await context.newPage();
-  page.problems = [];
-  page.on("pageerror", (error) => page.problems.push(`threw: ${error.message}`));
-  page.on("console", (message) => {
-    if (message.type() === "error") page.problems.push(`console: ${message.text()}`);
-  });
-  await page.goto(server.address);
-  await page.waitForFunction(() => window.tarnPage && window.tarnPage.version > 0, null, { timeout: 10000 });
-  return { context, page };
-}
+const openPage = (colorScheme) => h.openPhonePage(browser, server.address, colorScheme);
 
 const helpers = (page) => {
   const byId = (id) => page.locator(`[data-testid="${id}"]`);
