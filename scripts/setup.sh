@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libsqlite3-dev
-          portaudio19-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          portaudio19-dev libboost-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(chromium)
 fi

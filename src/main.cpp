@@ -6,7 +6,9 @@
 // Exit status: 0 after a clean stop, 1 when the program cannot start, 2 for a bad command line.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -43,6 +45,8 @@ constexpr std::string_view kUsage =
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "  UI_TESTING      start on a fresh, empty store with a 30 times faster practice clock\n";
+
+constexpr rlim_t kOpenFiles = 4096;
 
 struct Options {
   int port = 0;
@@ -152,6 +156,12 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   // A browser that goes away mid-answer must not end the program.
   signal(SIGPIPE, SIG_IGN);
+  // The page server bounds its connections itself (a flood of them closes the oldest idle ones);
+  // a low soft limit of open files would refuse connections before that bound.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kOpenFiles) {
+    files.rlim_cur = std::min<rlim_t>(kOpenFiles, files.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   tarn::RunLoop loop;
   tarn::LaunchEnvironment::configureShared(

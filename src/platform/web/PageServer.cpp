@@ -1,60 +1,162 @@
 #include "platform/web/PageServer.h"
 
-#include <sys/socket.h>
-
-#include <cassert>
-#include <condition_variable>
-#include <mutex>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <list>
 #include <optional>
+#include <sstream>
+#include <string_view>
 
-#include <httplib.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http.hpp>
 
 #include "platform/web/PageAssets.h"
 #include "platform/web/RequestGuard.h"
 
 namespace tarn::web {
 
-// The replies of the sink to the events in flight. Shared with the sink's reply callbacks, which
-// may run after the server is gone.
-struct ReplyBoard {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool isStopping = false;  // guarded by mutex
-};
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
 
 namespace {
 
-constexpr const char* kLoopback = "127.0.0.1";
-constexpr std::size_t kPoolThreads = 16;
-constexpr std::time_t kKeepAliveSeconds = 2;  // short, so stopping never waits long for idle connections
+constexpr std::size_t kMaxHeadBytes = 16 * 1024;
+// A chunked body has no length to refuse up front: past kMaxBodyBytes its pieces are dropped but
+// still read, so the connection stays usable for the next request. Past this much the connection
+// is closed instead.
+constexpr std::uint64_t kMaxDiscardedBytes = 1024 * 1024;
+// The kernel caps the backlog at net.core.somaxconn; a burst of connections waits there instead
+// of being refused.
+constexpr int kListenBacklog = 4096;
+// After an answer that ends a connection, what the client still sends is read and dropped for a
+// while, so that closing with unread data does not reset the connection before the client has
+// read the answer.
+constexpr std::chrono::milliseconds kLingerTimeout{2'000};
+constexpr std::chrono::milliseconds kStopWriteTimeout{1'000};
+constexpr std::chrono::milliseconds kAcceptRetry{50};
 
 constexpr std::string_view kTooLong = "the request body is longer than 64 KiB";
 
-void refuse(httplib::Response& res, int status, std::string_view message) {
-  res.status = status;
-  res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
+std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
+
+// A request body kept up to PageServer::kMaxBodyBytes; past that the pieces are dropped and the
+// body is marked too long (the parser's own limit bounds what is read at all).
+struct BoundedBody {
+  struct value_type {
+    std::string text;
+    bool isTooLong = false;
+  };
+
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+
+    void init(const boost::optional<std::uint64_t>&, error_code& ec) { ec = {}; }
+
+    template <class ConstBuffers>
+    std::size_t put(const ConstBuffers& buffers, error_code& ec) {
+      ec = {};
+      const std::size_t size = asio::buffer_size(buffers);
+      if (body_.isTooLong || body_.text.size() + size > PageServer::kMaxBodyBytes) {
+        body_.isTooLong = true;
+        body_.text.clear();
+        return size;
+      }
+      for (const asio::const_buffer buffer : beast::buffers_range_ref(buffers))
+        body_.text.append(static_cast<const char*>(buffer.data()), buffer.size());
+      return size;
+    }
+
+    void finish(error_code& ec) { ec = {}; }
+
+   private:
+    value_type& body_;
+  };
+};
+
+using Parser = http::request_parser<BoundedBody>;
+using Response = http::response<http::string_body>;
+
+// "%41" is "A"; with `plusIsSpace` (a query) "+" is a space. A broken escape stays as it is.
+std::string percentDecoded(std::string_view text, bool plusIsSpace) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else if (plusIsSpace && text[i] == '+') {
+      decoded += ' ';
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
 }
 
-void refuseTooLong(httplib::Response& res) { refuse(res, 413, kTooLong); }
+struct Target {
+  std::string path;
+  std::string token;  // the first ?token= value, empty when none
+};
 
-// The body, read piece by piece; none when it is longer than the bound. The library refuses a
-// Content-Length above the bound itself (the reader then fails), but would keep a chunked body
-// whole in memory: past the bound its pieces are dropped. They are still read to the end, since
-// what is left of a body on the connection would be taken for the next request.
-std::optional<std::string> readBounded(const httplib::ContentReader& reader) {
-  std::string body;
-  bool isTooLong = false;
-  const bool isComplete = reader([&](const char* data, std::size_t length) {
-    if (isTooLong || body.size() + length > PageServer::kMaxBodyBytes) {
-      isTooLong = true;
-      body.clear();
-      return true;
-    }
-    body.append(data, length);
-    return true;
-  });
-  if (!isComplete || isTooLong) return std::nullopt;
-  return body;
+Target parseTarget(std::string_view target) {
+  Target parsed;
+  const std::size_t question = target.find('?');
+  parsed.path = percentDecoded(target.substr(0, question), false);
+  std::string_view query = question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
+  while (!query.empty()) {
+    const std::size_t end = query.find('&');
+    const std::string_view pair = query.substr(0, end);
+    query = end == std::string_view::npos ? std::string_view{} : query.substr(end + 1);
+    const std::size_t equals = pair.find('=');
+    if (percentDecoded(pair.substr(0, equals), true) != "token") continue;
+    parsed.token = equals == std::string_view::npos ? std::string() : percentDecoded(pair.substr(equals + 1), true);
+    break;
+  }
+  return parsed;
+}
+
+void addSafetyHeaders(http::fields& fields) {
+  fields.set("Content-Security-Policy",
+             "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+             "connect-src 'self'; font-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+  fields.set("X-Frame-Options", "DENY");
+  fields.set("X-Content-Type-Options", "nosniff");
+  fields.set("Referrer-Policy", "no-referrer");
+  fields.set("Cross-Origin-Resource-Policy", "same-origin");
+  fields.set(http::field::cache_control, "no-store");
+}
+
+Response respond(http::status status, std::string body = {}, std::string_view contentType = {}) {
+  Response response(status, 11);
+  addSafetyHeaders(response.base());
+  if (!contentType.empty()) response.set(http::field::content_type, beast::string_view(contentType.data(), contentType.size()));
+  response.body() = std::move(body);
+  return response;
+}
+
+Response refusal(http::status status, std::string_view message) {
+  return respond(status, nlohmann::json{{"error", message}}.dump(), "application/json");
 }
 
 // One server-sent event; a data line per line of the text, as the format requires.
@@ -72,220 +174,526 @@ std::string formatEvent(std::string_view name, std::uint64_t version, std::strin
   return event;
 }
 
+class Connection;
+
 }  // namespace
 
-PageServer::PageServer(Options options, Token token, EventSink& sink)
-    : options_(options),
-      token_(std::move(token)),
-      sink_(sink),
-      http_(std::make_unique<httplib::Server>()),
-      replies_(std::make_shared<ReplyBoard>()) {}
+struct PageServer::Core {
+  Core(Options serverOptions, Token launchToken, EventSink& eventSink)
+      : options(serverOptions), token(std::move(launchToken)), sink(eventSink) {}
+
+  void accept();
+  bool closeOldestWaiting();
+  void pumpStreams();
+  void shutdown();
+
+  const Options options;
+  const Token token;
+  EventSink& sink;
+  SnapshotHub hub;
+  std::optional<RequestGuard> guard;  // set once the port is known, before serving
+  std::weak_ptr<Core> self;           // for replies that come after the server is gone
+
+  asio::io_context io{1};
+  // Everything below lives on the server's thread. Sockets go before the context that runs them.
+  tcp::acceptor acceptor{io};
+  asio::steady_timer acceptRetry{io};
+  std::list<std::shared_ptr<Connection>> connections;
+  std::list<Connection*> waitingForHead;  // oldest first
+  std::list<Connection*> streams;         // oldest first
+  std::atomic<bool> isPumpPosted{false};
+  bool isStopping = false;
+};
+
+namespace {
+
+// One client connection, from accept to close, on the server's thread. It reads a request head,
+// checks it, reads the body when the route takes one, answers, and reads the next head (or, for
+// /api/stream, sends snapshots until it ends). Every phase has a deadline.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(PageServer::Core& core, tcp::socket socket)
+      : core_(core), socket_(std::move(socket)), timer_(core.io) {}
+
+  void start(std::list<std::shared_ptr<Connection>>::iterator registeredAt) {
+    registeredAt_ = registeredAt;
+    readHead();
+  }
+
+  /// At once, without waiting for the client. Safe to call more than once.
+  void close() {
+    if (phase_ == Phase::Closed) return;
+    const std::shared_ptr<Connection> keep = shared_from_this();
+    phase_ = Phase::Closed;
+    leaveLists();
+    ++timerGeneration_;
+    timer_.cancel();
+    error_code ignored;
+    socket_.close(ignored);
+    core_.connections.erase(registeredAt_);
+  }
+
+  /// The server stops: an event waiting for the program is answered 503, everything else closes.
+  void stopServing() {
+    if (phase_ == Phase::Answering) return answer(refusal(http::status::service_unavailable, "the program is stopping"));
+    close();
+  }
+
+  /// A newer stream took this one's place: it gets the event "replaced" and ends.
+  void replace() {
+    leaveLists();
+    if (phase_ != Phase::Streaming) return;
+    phase_ = Phase::StreamEnding;
+    if (!isSending_) sendStreamEnd();
+  }
+
+  /// Sends the newest snapshot unless it was sent or a send is in progress (then its completion
+  /// comes back here).
+  void pump() {
+    if (phase_ != Phase::Streaming || isSending_) return;
+    const Snapshot next = core_.hub.latest();
+    if (sentVersion_ && next.version <= *sentVersion_) return;
+    // A reader that has the patch's base gets the patch; one that missed versions, the whole.
+    const bool takesPatch = next.patch && sentVersion_ && *sentVersion_ == next.base;
+    const std::string event = takesPatch ? formatEvent("patch", next.version, *next.patch)
+                                         : formatEvent("snapshot", next.version, *next.text());
+    sentVersion_ = next.version;
+    send(event);
+  }
+
+  bool isWaitingForHead() const { return phase_ == Phase::Head; }
+
+ private:
+  enum class Phase { Head, Body, Answering, Writing, Streaming, StreamEnding, Lingering, Closed };
+  enum class BodyUse { Event, Scheme };
+
+  // Runs `onExpiry` after `after` unless the timer is set again or the connection closes first.
+  template <class OnExpiry>
+  void arm(std::chrono::milliseconds after, OnExpiry onExpiry) {
+    const std::uint64_t generation = ++timerGeneration_;
+    timer_.expires_after(after);
+    timer_.async_wait([self = shared_from_this(), generation, onExpiry](const error_code& ec) {
+      if (ec || generation != self->timerGeneration_ || self->phase_ == Phase::Closed) return;
+      onExpiry(*self);
+    });
+  }
+
+  void leaveLists() {
+    if (waitingAt_) core_.waitingForHead.erase(*std::exchange(waitingAt_, std::nullopt));
+    if (streamAt_) core_.streams.erase(*std::exchange(streamAt_, std::nullopt));
+  }
+
+  void readHead() {
+    phase_ = Phase::Head;
+    parser_.emplace();
+    parser_->header_limit(kMaxHeadBytes);
+    // No limit while the head is read, so a long body is refused (413) only after the guard.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    waitingAt_ = core_.waitingForHead.insert(core_.waitingForHead.end(), this);
+    arm(core_.options.headTimeout, [](Connection& self) { self.close(); });
+    http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](const error_code& ec, std::size_t) {
+      self->onHead(ec);
+    });
+  }
+
+  void onHead(const error_code& ec) {
+    if (phase_ != Phase::Head) return;
+    leaveLists();
+    if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::operation_aborted ||
+        ec == asio::error::connection_reset)
+      return close();
+    if (ec) {
+      version_ = 11;
+      isKeepAlive_ = false;
+      return answer(refusal(http::status::bad_request, "the request was refused"));
+    }
+    const auto& request = parser_->get();
+    version_ = request.version();
+    isKeepAlive_ = request.keep_alive();
+    isHeadRequest_ = request.method() == http::verb::head;
+    handleRequest();
+  }
+
+  void handleRequest() {
+    const auto& request = parser_->get();
+    const std::string_view method = view(request.method_string());
+    const Target target = parseTarget(view(request.target()));
+    const Verdict verdict = core_.guard->check({method, view(request[http::field::host]), view(request[http::field::origin]),
+                                                view(request["Sec-Fetch-Site"]), view(request[http::field::cookie]),
+                                                target.token});
+    if (!verdict.isAllowed) return answer(refusal(http::status::forbidden, verdict.reason));
+
+    const bool isRead = method == "GET" || method == "HEAD";
+    if (isRead && target.path == "/" && method == "GET" && verdict.source == TokenSource::Query) {
+      // Hand the token to the page as a cookie and take it out of the address bar.
+      Response response = respond(http::status::see_other);
+      response.set(http::field::set_cookie, core_.guard->setCookieHeader());
+      response.set(http::field::location, "/");
+      return answer(std::move(response));
+    }
+    if (isRead && target.path == "/api/tree") {
+      const Snapshot snapshot = core_.hub.latest();
+      Response response = respond(http::status::ok, *snapshot.text(), "application/json");
+      response.set("X-Tarn-Version", std::to_string(snapshot.version));
+      return answer(std::move(response));
+    }
+    if (isRead && target.path == "/api/stream") {
+      if (isHeadRequest_) return answer(respond(http::status::ok, {}, "text/event-stream"));
+      return startStream();
+    }
+    if (isRead) {
+      if (const std::optional<PageAsset> asset = PageAssets::find(target.path))
+        return answer(respond(http::status::ok, std::string(asset->bytes), asset->contentType));
+      // Browsers ask for an icon on their own; the page has none, and saying so quietly keeps
+      // a failed request out of its console. The guard has passed this request like any other.
+      if (target.path == "/favicon.ico") return answer(respond(http::status::no_content));
+      return answer(refusal(http::status::not_found, "no such page"));
+    }
+    if (method == "POST" && target.path == "/api/event") return readBody(BodyUse::Event);
+    if (method == "POST" && target.path == "/api/scheme") return readBody(BodyUse::Scheme);
+    answer(refusal(http::status::not_found, "no such page"));
+  }
+
+  void readBody(BodyUse use) {
+    if (parser_->is_done()) return useBody(use, {});
+    if (const boost::optional<std::uint64_t> length = parser_->content_length(); length && *length > PageServer::kMaxBodyBytes)
+      return answer(refusal(http::status::payload_too_large, kTooLong));
+    parser_->body_limit(kMaxDiscardedBytes);
+    phase_ = Phase::Body;
+    arm(core_.options.bodyTimeout, [](Connection& self) { self.close(); });
+    const auto read = [this, use] {
+      http::async_read(socket_, buffer_, *parser_, [self = shared_from_this(), use](const error_code& ec, std::size_t) {
+        if (self->phase_ != Phase::Body) return;
+        if (ec == http::error::body_limit) return self->answer(refusal(http::status::payload_too_large, kTooLong));
+        if (ec) return self->close();
+        BoundedBody::value_type& body = self->parser_->get().body();
+        if (body.isTooLong) return self->answer(refusal(http::status::payload_too_large, kTooLong));
+        self->useBody(use, std::move(body.text));
+      });
+    };
+    if (!beast::iequals(parser_->get()[http::field::expect], "100-continue")) return read();
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
+                      [self = shared_from_this(), read](const error_code& ec, std::size_t) {
+                        if (self->phase_ != Phase::Body) return;
+                        if (ec) return self->close();
+                        read();
+                      });
+  }
+
+  void useBody(BodyUse use, std::string text) {
+    switch (use) {
+      case BodyUse::Event: return deliverEvent(text);
+      case BodyUse::Scheme: return takeScheme(text);
+    }
+  }
+
+  void deliverEvent(const std::string& text) {
+    nlohmann::json event = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (event.is_discarded()) return answer(refusal(http::status::bad_request, "malformed event: the body is not JSON"));
+    if (!event.is_object()) return answer(refusal(http::status::bad_request, "malformed event: expected a JSON object"));
+
+    phase_ = Phase::Answering;
+    const std::uint64_t generation = ++replyGeneration_;
+    arm(core_.options.eventReplyTimeout, [](Connection& self) {
+      self.answer(refusal(http::status::service_unavailable, "the program did not answer the event in time"));
+    });
+    // The reply may come on any thread, at once or later, also after the server is gone.
+    core_.sink.deliver(std::move(event), [server = core_.self, connection = weak_from_this(), generation](EventOutcome outcome) {
+      const std::shared_ptr<PageServer::Core> core = server.lock();
+      if (!core) return;
+      asio::post(core->io, [connection, generation, outcome = std::move(outcome)]() mutable {
+        if (const std::shared_ptr<Connection> self = connection.lock()) self->takeOutcome(generation, std::move(outcome));
+      });
+    });
+  }
+
+  void takeOutcome(std::uint64_t generation, EventOutcome outcome) {
+    if (phase_ != Phase::Answering || generation != replyGeneration_) return;
+    switch (outcome.kind) {
+      case EventOutcome::Kind::Applied:
+        return answer(respond(http::status::ok, nlohmann::json{{"version", outcome.version}}.dump(), "application/json"));
+      case EventOutcome::Kind::Rejected:
+        return answer(refusal(http::status::bad_request, outcome.error));
+    }
+  }
+
+  void takeScheme(const std::string& text) {
+    const nlohmann::json body = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json* scheme = body.is_object() && body.contains("scheme") ? &body["scheme"] : nullptr;
+    if (scheme && *scheme == "light") {
+      core_.sink.setColorScheme(ui::ColorScheme::Light);
+    } else if (scheme && *scheme == "dark") {
+      core_.sink.setColorScheme(ui::ColorScheme::Dark);
+    } else {
+      return answer(refusal(http::status::bad_request,
+                            R"(malformed colour scheme: expected {"scheme":"light"} or {"scheme":"dark"})"));
+    }
+    answer(respond(http::status::no_content));
+  }
+
+  // Writes `response`; then reads the next request, or ends the connection when the client asked
+  // for that, part of the request is still unread, or the server stops.
+  void answer(Response response) {
+    const bool isBodyUnread = parser_ && !parser_->is_done();
+    const bool keepsOpen = isKeepAlive_ && !isBodyUnread && !core_.isStopping;
+    response.version(version_);
+    response.keep_alive(keepsOpen);
+    response.prepare_payload();
+    phase_ = Phase::Writing;
+    response_.emplace(std::move(response));
+    arm(core_.isStopping ? kStopWriteTimeout : core_.options.writeTimeout, [](Connection& self) { self.close(); });
+    const auto written = [self = shared_from_this(), keepsOpen](const error_code& ec, std::size_t) {
+      self->onAnswered(ec, keepsOpen);
+    };
+    if (isHeadRequest_) {
+      serializer_.emplace(*response_);
+      http::async_write_header(socket_, *serializer_, written);
+    } else {
+      http::async_write(socket_, *response_, written);
+    }
+  }
+
+  void onAnswered(const error_code& ec, bool keepsOpen) {
+    if (phase_ != Phase::Writing) return;
+    serializer_.reset();
+    response_.reset();
+    if (ec || core_.isStopping) return close();
+    if (keepsOpen) return readHead();
+    linger();
+  }
+
+  void linger() {
+    phase_ = Phase::Lingering;
+    error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    arm(kLingerTimeout, [](Connection& self) { self.close(); });
+    discardUntilEnd();
+  }
+
+  // Reads and drops what the client sends until it closes (a lingering close, or a stream, whose
+  // client has nothing more to say: its end closes the stream at once).
+  void discardUntilEnd() {
+    if (isDiscarding_) return;
+    isDiscarding_ = true;
+    socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](const error_code& ec, std::size_t size) {
+      self->isDiscarding_ = false;
+      if (self->phase_ == Phase::Closed) return;
+      self->discarded_ += size;
+      if (ec || self->discarded_ > kMaxDiscardedBytes) return self->close();
+      self->discardUntilEnd();
+    });
+  }
+
+  void startStream() {
+    phase_ = Phase::Streaming;
+    isChunked_ = version_ >= 11;
+    streamAt_ = core_.streams.insert(core_.streams.end(), this);
+    // Newest kept: the oldest streams beyond the bound end.
+    while (core_.streams.size() > core_.options.maxStreams) core_.streams.front()->replace();
+
+    http::response<http::empty_body> head(http::status::ok, version_);
+    addSafetyHeaders(head.base());
+    head.set(http::field::content_type, "text/event-stream");
+    head.set("X-Accel-Buffering", "no");
+    if (isChunked_) {
+      head.chunked(true);
+    } else {
+      head.keep_alive(false);  // an HTTP/1.0 stream ends with the connection
+    }
+    std::ostringstream text;
+    text << head.base();
+    outgoing_ = text.str();
+    discardUntilEnd();
+    frame("retry: 1000\n\n");
+    pump();
+    if (!isSending_) write();
+  }
+
+  // Adds `text` to what goes out next, as one chunk of a chunked stream.
+  void frame(std::string_view text) {
+    if (isChunked_) {
+      std::ostringstream size;
+      size << std::hex << text.size();
+      outgoing_ += size.str();
+      outgoing_ += "\r\n";
+    }
+    outgoing_ += text;
+    if (isChunked_) outgoing_ += "\r\n";
+  }
+
+  void send(std::string_view text) {
+    frame(text);
+    write();
+  }
+
+  void write() {
+    isSending_ = true;
+    arm(core_.options.writeTimeout, [](Connection& self) { self.close(); });
+    asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this()](const error_code& ec, std::size_t) {
+      self->onSent(ec);
+    });
+  }
+
+  void onSent(const error_code& ec) {
+    isSending_ = false;
+    if (phase_ != Phase::Streaming && phase_ != Phase::StreamEnding) return;
+    if (ec) return close();
+    outgoing_.clear();
+    if (outgoing_.capacity() > 2 * PageServer::kMaxBodyBytes) outgoing_.shrink_to_fit();
+    if (phase_ == Phase::StreamEnding) return isStreamEndSent_ ? linger() : sendStreamEnd();
+    pump();
+    if (!isSending_) arm(core_.options.streamKeepAlive, [](Connection& self) { self.send(": keep-alive\n\n"); });
+  }
+
+  void sendStreamEnd() {
+    isStreamEndSent_ = true;
+    frame("event: replaced\ndata: {}\n\n");
+    if (isChunked_) outgoing_ += "0\r\n\r\n";
+    write();
+  }
+
+  PageServer::Core& core_;
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  std::uint64_t timerGeneration_ = 0;
+  Phase phase_ = Phase::Head;
+  std::list<std::shared_ptr<Connection>>::iterator registeredAt_;
+  std::optional<std::list<Connection*>::iterator> waitingAt_;
+  std::optional<std::list<Connection*>::iterator> streamAt_;
+
+  beast::flat_buffer buffer_{2 * kMaxHeadBytes};
+  std::optional<Parser> parser_;
+  unsigned version_ = 11;
+  bool isKeepAlive_ = false;
+  bool isHeadRequest_ = false;
+  std::uint64_t replyGeneration_ = 0;
+  std::optional<Response> response_;
+  std::optional<http::response_serializer<http::string_body>> serializer_;
+
+  std::optional<std::uint64_t> sentVersion_;
+  bool isChunked_ = true;
+  bool isSending_ = false;
+  bool isStreamEndSent_ = false;
+  std::string outgoing_;
+
+  std::array<char, 4096> scratch_{};
+  bool isDiscarding_ = false;
+  std::uint64_t discarded_ = 0;
+};
+
+}  // namespace
+
+void PageServer::Core::accept() {
+  acceptor.async_accept([this](const error_code& ec, tcp::socket socket) {
+    if (isStopping || ec == asio::error::operation_aborted) return;
+    if (ec) {
+      // Out of file descriptors, or a passing failure: make room by closing the connection that
+      // has waited longest for its head, else try again shortly.
+      if (closeOldestWaiting()) return accept();
+      acceptRetry.expires_after(kAcceptRetry);
+      acceptRetry.async_wait([this](const error_code& waited) {
+        if (!waited && !isStopping) accept();
+      });
+      return;
+    }
+    if (connections.size() >= options.maxConnections && !closeOldestWaiting()) {
+      error_code ignored;
+      socket.close(ignored);  // every connection is busy with a request or a stream
+    } else {
+      error_code ignored;
+      // Answers go out in one write, and each stream event at once.
+      socket.set_option(tcp::no_delay(true), ignored);
+      auto connection = std::make_shared<Connection>(*this, std::move(socket));
+      connection->start(connections.insert(connections.end(), connection));
+    }
+    accept();
+  });
+}
+
+bool PageServer::Core::closeOldestWaiting() {
+  if (waitingForHead.empty()) return false;
+  waitingForHead.front()->close();
+  return true;
+}
+
+void PageServer::Core::pumpStreams() {
+  isPumpPosted.store(false);
+  const std::list<Connection*> open = streams;  // a pump never closes, but keep the walk plain
+  for (Connection* stream : open) stream->pump();
+}
+
+void PageServer::Core::shutdown() {
+  isStopping = true;
+  error_code ignored;
+  acceptor.close(ignored);
+  acceptRetry.cancel();
+  const std::list<std::shared_ptr<Connection>> open = connections;
+  for (const std::shared_ptr<Connection>& connection : open) connection->stopServing();
+}
+
+PageServer::PageServer(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
 Expected<std::unique_ptr<PageServer>> PageServer::start(Options options, Token token, EventSink& sink) {
   if (options.port < 0 || options.port > 65535)
     return Error{"port " + std::to_string(options.port) + " is out of range (0 to 65535)"};
 
-  std::unique_ptr<PageServer> server(new PageServer(options, std::move(token), sink));
-  httplib::Server& http = *server->http_;
-  // Only SO_REUSEADDR: the library's default adds SO_REUSEPORT, which would let a second server
-  // share the port silently instead of failing.
-  http.set_socket_options([](socket_t socket) {
-    int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  auto core = std::make_shared<Core>(options, std::move(token), sink);
+  core->self = core;
+  const auto failure = [&] {
+    return options.port == 0 ? Error{"cannot listen on 127.0.0.1 at any port"}
+                             : Error{"cannot listen on 127.0.0.1:" + std::to_string(options.port) +
+                                     " (is another program using that port?)"};
+  };
+  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(options.port));
+  error_code ec;
+  core->acceptor.open(endpoint.protocol(), ec);
+  // Only SO_REUSEADDR (a restart finds its port free at once): SO_REUSEPORT would let a second
+  // server share the port silently instead of failing.
+  if (!ec) core->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) core->acceptor.bind(endpoint, ec);
+  if (!ec) core->acceptor.listen(kListenBacklog, ec);
+  if (ec) return failure();
+  const int port = core->acceptor.local_endpoint(ec).port();
+  if (ec || port <= 0) return failure();
+  core->guard.emplace(core->token, port);
+
+  core->hub.setListener([server = std::weak_ptr<Core>(core)] {
+    const std::shared_ptr<Core> alive = server.lock();
+    if (!alive || alive->isPumpPosted.exchange(true)) return;
+    asio::post(alive->io, [raw = alive.get()] { raw->pumpStreams(); });
   });
-  http.new_task_queue = [] { return new httplib::ThreadPool(kPoolThreads); };
-  http.set_payload_max_length(kMaxBodyBytes);
-  http.set_keep_alive_timeout(kKeepAliveSeconds);
-  // The library writes a response's head and body separately; without this the second write
-  // waits for the client's delayed acknowledgement (about 40 ms per event on loopback).
-  http.set_tcp_nodelay(true);
+  core->accept();
 
-  if (options.port == 0) {
-    server->port_ = http.bind_to_any_port(kLoopback);
-    if (server->port_ <= 0) return Error{"cannot listen on 127.0.0.1 at any port"};
-  } else {
-    if (!http.bind_to_port(kLoopback, options.port))
-      return Error{"cannot listen on 127.0.0.1:" + std::to_string(options.port) +
-                   " (is another program using that port?)"};
-    server->port_ = options.port;
-  }
-  server->guard_ = std::make_unique<RequestGuard>(server->token_, server->port_);
-  server->installRoutes();
-
-  server->listener_ = std::thread([&http] { http.listen_after_bind(); });
-  // stop() only takes effect once the accept loop runs; wait for it so a quick stop is never lost.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!http.is_running()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      const int port = server->port_;
-      // The accept thread may still start and use the server: leave both to the process's end.
-      server->listener_.detach();
-      (void)server.release();
-      return Error{"the server on 127.0.0.1:" + std::to_string(port) + " did not start"};
+  std::unique_ptr<PageServer> server(new PageServer(core));
+  server->port_ = port;
+  server->address_ = "http://127.0.0.1:" + std::to_string(port) + "/?token=" + core->token.text();
+  server->thread_ = std::thread([raw = core.get()] {
+    while (true) {
+      try {
+        raw->io.run();
+        return;
+      } catch (const std::exception& error) {
+        // A handler threw (out of memory, say): say so and go on serving the other connections.
+        std::cerr << "tarn: the page server: " << error.what() << "\n";
+      }
     }
-    std::this_thread::yield();
-  }
+  });
   return server;
 }
 
 PageServer::~PageServer() { stop(); }
 
-std::string PageServer::address() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_.text();
-}
+std::string PageServer::address() const { return address_; }
+
+SnapshotHub& PageServer::snapshots() { return core_->hub; }
 
 void PageServer::stop() {
   if (isStopped_) return;
   isStopped_ = true;
-  hub_.close();
-  {
-    std::lock_guard lock(replies_->mutex);
-    replies_->isStopping = true;
-  }
-  replies_->changed.notify_all();
-  http_->stop();
-  if (listener_.joinable()) listener_.join();
-}
-
-void PageServer::installRoutes() {
-  httplib::Server& http = *http_;
-
-  http.set_default_headers({
-      {"Content-Security-Policy",
-       "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-       "connect-src 'self'; font-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
-      {"X-Frame-Options", "DENY"},
-      {"X-Content-Type-Options", "nosniff"},
-      {"Referrer-Policy", "no-referrer"},
-      {"Cross-Origin-Resource-Policy", "same-origin"},
-      {"Cache-Control", "no-store"},
-  });
-
-  // The guard runs before any body is read, so a refused request costs nothing.
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    const std::string host = req.get_header_value("Host");
-    const std::string origin = req.get_header_value("Origin");
-    const std::string fetchSite = req.get_header_value("Sec-Fetch-Site");
-    const std::string cookies = req.get_header_value("Cookie");
-    const std::string queryToken = req.get_param_value("token");
-    const Verdict verdict = guard_->check({req.method, host, origin, fetchSite, cookies, queryToken});
-    if (!verdict.isAllowed) {
-      refuse(res, 403, verdict.reason);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (verdict.source == TokenSource::Query && req.method == "GET" && req.path == "/") {
-      // Hand the token to the page as a cookie and take it out of the address bar.
-      res.set_header("Set-Cookie", guard_->setCookieHeader());
-      res.set_redirect("/", 303);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-
-  http.Get("/api/tree", [this](const httplib::Request&, httplib::Response& res) {
-    const Snapshot snapshot = hub_.latest();
-    res.set_header("X-Tarn-Version", std::to_string(snapshot.version));
-    res.set_content(*snapshot.text(), "application/json");
-  });
-
-  http.Get("/api/stream", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_header("X-Accel-Buffering", "no");
-    auto sent = std::make_shared<std::optional<std::uint64_t>>();
-    res.set_chunked_content_provider(
-        "text/event-stream", [this, sent](std::size_t, httplib::DataSink& sink) {
-          std::optional<Snapshot> next;
-          if (!sent->has_value()) {
-            static constexpr std::string_view kRetry = "retry: 1000\n\n";
-            if (!sink.write(kRetry.data(), kRetry.size())) return false;
-            next = hub_.latest();
-          } else {
-            next = hub_.waitForNewer(**sent, std::chrono::steady_clock::now() + options_.streamKeepAlive);
-          }
-          if (hub_.isClosed()) {
-            sink.done();
-            return true;
-          }
-          if (!next) {
-            static constexpr std::string_view kKeepAlive = ": keep-alive\n\n";
-            return sink.write(kKeepAlive.data(), kKeepAlive.size());
-          }
-          // A reader that has the patch's base gets the patch; one that missed versions, the whole.
-          const bool takesPatch = next->patch && sent->has_value() && **sent == next->base;
-          const std::string event = takesPatch ? formatEvent("patch", next->version, *next->patch)
-                                               : formatEvent("snapshot", next->version, *next->text());
-          *sent = next->version;
-          return sink.write(event.data(), event.size());
-        });
-  });
-
-  http.Post("/api/event", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
-    std::optional<std::string> body = readBounded(reader);
-    if (!body) return refuseTooLong(res);
-    nlohmann::json event = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);
-    if (event.is_discarded()) return refuse(res, 400, "malformed event: the body is not JSON");
-    if (!event.is_object()) return refuse(res, 400, "malformed event: expected a JSON object");
-
-    auto outcome = std::make_shared<std::optional<EventOutcome>>();
-    sink_.deliver(std::move(event), [board = replies_, outcome](EventOutcome result) {
-      {
-        std::lock_guard lock(board->mutex);
-        assert(!outcome->has_value() && "an event sink replied twice");
-        *outcome = std::move(result);
-      }
-      board->changed.notify_all();
-    });
-
-    std::unique_lock lock(replies_->mutex);
-    const bool answered = replies_->changed.wait_for(lock, options_.eventReplyTimeout, [&] {
-      return outcome->has_value() || replies_->isStopping;
-    });
-    if (!answered || !outcome->has_value())
-      return refuse(res, 503, "the program did not answer the event in time");
-    const EventOutcome& result = **outcome;
-    switch (result.kind) {
-      case EventOutcome::Kind::Applied:
-        res.set_content(nlohmann::json{{"version", result.version}}.dump(), "application/json");
-        return;
-      case EventOutcome::Kind::Rejected:
-        return refuse(res, 400, result.error);
-    }
-  });
-
-  http.Post("/api/scheme", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
-    std::optional<std::string> text = readBounded(reader);
-    if (!text) return refuseTooLong(res);
-    const nlohmann::json body = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    const nlohmann::json* scheme = body.is_object() && body.contains("scheme") ? &body["scheme"] : nullptr;
-    if (scheme && *scheme == "light") {
-      sink_.setColorScheme(ui::ColorScheme::Light);
-    } else if (scheme && *scheme == "dark") {
-      sink_.setColorScheme(ui::ColorScheme::Dark);
-    } else {
-      return refuse(res, 400, R"(malformed colour scheme: expected {"scheme":"light"} or {"scheme":"dark"})");
-    }
-    res.status = 204;
-  });
-
-  http.Get(R"(/[A-Za-z0-9._-]*)", [](const httplib::Request& req, httplib::Response& res) {
-    const std::optional<PageAsset> asset = PageAssets::find(req.path);
-    if (!asset && req.path == "/favicon.ico") {
-      // Browsers ask for an icon on their own; the page has none, and saying so quietly keeps
-      // a failed request out of its console. The guard has passed this request like any other.
-      res.status = 204;
-      return;
-    }
-    if (!asset) return refuse(res, 404, "no such page");
-    res.set_content(asset->bytes.data(), asset->bytes.size(), std::string(asset->contentType).c_str());
-  });
-
-  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    switch (res.status) {
-      case 413: return refuseTooLong(res);
-      case 404: return refuse(res, 404, "no such page");
-      default: return refuse(res, res.status, "the request was refused");
-    }
-  });
+  core_->hub.setListener({});
+  asio::post(core_->io, [raw = core_.get()] { raw->shutdown(); });
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace tarn::web

@@ -8,12 +8,15 @@ SnapshotHub::SnapshotHub() { latest_.json = std::make_shared<const std::string>(
 
 void SnapshotHub::publish(Snapshot snapshot) {
   assert((snapshot.json || snapshot.document) && "a snapshot needs its text or document");
+  std::lock_guard delivering(delivering_);
+  std::shared_ptr<const Listener> listener;
   {
     std::lock_guard lock(mutex_);
     assert(snapshot.version > latest_.version && "snapshot versions only grow");
     latest_ = std::move(snapshot);
+    listener = listener_;
   }
-  changed_.notify_all();
+  if (listener && *listener) (*listener)();
 }
 
 Snapshot SnapshotHub::latest() const {
@@ -21,25 +24,10 @@ Snapshot SnapshotHub::latest() const {
   return latest_;
 }
 
-std::optional<Snapshot> SnapshotHub::waitForNewer(std::uint64_t version,
-                                                  std::chrono::steady_clock::time_point deadline) const {
-  std::unique_lock lock(mutex_);
-  const bool ready = changed_.wait_until(lock, deadline, [&] { return closed_ || latest_.version > version; });
-  if (!ready || closed_) return std::nullopt;
-  return latest_;
-}
-
-void SnapshotHub::close() {
-  {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-  }
-  changed_.notify_all();
-}
-
-bool SnapshotHub::isClosed() const {
+void SnapshotHub::setListener(Listener listener) {
+  std::lock_guard delivering(delivering_);
   std::lock_guard lock(mutex_);
-  return closed_;
+  listener_ = std::make_shared<const Listener>(std::move(listener));
 }
 
 }  // namespace tarn::web

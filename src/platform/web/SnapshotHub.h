@@ -1,19 +1,19 @@
-// SnapshotHub: where the main queue leaves each new snapshot of the view tree and the server's
-// threads pick it up. publish() is called on the main queue (after each job that produced a new
-// tree); latest() and waitForNewer() on the server's threads. Snapshots are immutable text shared
-// by pointer, so a slow reader never copies or blocks the main queue for long.
+// SnapshotHub: where the main queue leaves each new snapshot of the view tree and the page
+// server picks it up. publish() is called on the main queue (after each job that produced a new
+// tree); latest() on any thread. Snapshots are immutable text shared by pointer, so a slow reader
+// never copies or blocks the main queue for long.
+//
+// The server learns of a new version through the listener it sets: called on the publishing
+// thread after each publish, outside the hub's lock, so it must only hand the news on (the
+// server posts to its own thread) and never call back into publish().
 //
 // Versions only grow; publishing a version that is not newer than the latest is a bug (asserted).
-// After close() every waiter wakes and gets nothing, and waits return at once: that is how the
-// server ends its streams when it stops.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "platform/web/SnapshotDocument.h"
@@ -32,7 +32,8 @@ struct Snapshot {
   std::shared_ptr<const std::string> patch;
   std::uint64_t base = 0;
 
-  /// The document's text. Any thread.
+  /// The document's text. Any thread; waits for the document's fill (SnapshotDocument), which
+  /// the main queue makes right after publishing.
   std::shared_ptr<const std::string> text() const {
     if (json) return json;
     if (document) return document->text();
@@ -42,6 +43,8 @@ struct Snapshot {
 
 class SnapshotHub {
  public:
+  using Listener = std::function<void()>;
+
   /// Starts at version 0 with the text "null" (no tree yet).
   SnapshotHub();
   SnapshotHub(const SnapshotHub&) = delete;
@@ -51,19 +54,15 @@ class SnapshotHub {
   void publish(Snapshot snapshot);
   Snapshot latest() const;
 
-  /// The latest snapshot once its version is newer than `version`; none when `deadline` passes
-  /// first or the hub is closed.
-  std::optional<Snapshot> waitForNewer(std::uint64_t version,
-                                       std::chrono::steady_clock::time_point deadline) const;
-
-  void close();
-  bool isClosed() const;
+  /// Replaces the listener (none: an empty function). Any thread; once it returns, the listener
+  /// it replaced is not called again.
+  void setListener(Listener listener);
 
  private:
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  Snapshot latest_;     // guarded by mutex_
-  bool closed_ = false; // guarded by mutex_
+  Snapshot latest_;    // guarded by mutex_
+  std::shared_ptr<const Listener> listener_;  // guarded by mutex_
+  std::mutex delivering_;  // held while the listener runs, so setListener() waits for a call in progress
 };
 
 }  // namespace tarn::web

@@ -1,18 +1,24 @@
 #include "platform/web/PageServer.h"
 
+#include <algorithm>
 #include <future>
+#include <thread>
 #include <mutex>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
+
+#include "support/HttpClient.h"
 
 namespace tarn::web {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using test::HttpClient;
+using test::HttpResponse;
+using Headers = HttpClient::Headers;
 
 // Records each event and answers it with the next version, or rejects events that carry "bad".
 class RecordingSink final : public EventSink {
@@ -46,6 +52,19 @@ class RecordingSink final : public EventSink {
   void beSilent() {
     std::lock_guard lock(mutex_);
     isSilent_ = true;
+  }
+  std::size_t heldCount() const {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+  }
+  /// Answers every held event, the first with version 1, the next with 2, ...
+  void answerHeld() {
+    std::vector<Reply> held;
+    {
+      std::lock_guard lock(mutex_);
+      held.swap(held_);
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) held[i]({EventOutcome::Kind::Applied, i + 1, ""});
   }
 
  private:
@@ -86,20 +105,25 @@ class PageServerTest : public ::testing::Test {
     cookie_ = "tarn-" + std::to_string(server_->port()) + "=" + token_;
   }
 
-  httplib::Client client() const {
-    httplib::Client client("127.0.0.1", server_->port());
-    client.set_connection_timeout(std::chrono::seconds(5));
-    client.set_read_timeout(std::chrono::seconds(5));
-    client.set_write_timeout(std::chrono::seconds(5));
-    return client;
-  }
-  httplib::Headers pageHeaders() const { return {{"Cookie", cookie_}}; }
-  httplib::Headers postHeaders() const {
+  HttpClient client() const { return HttpClient(server_->port()); }
+  Headers pageHeaders() const { return {{"Cookie", cookie_}}; }
+  Headers postHeaders() const {
     return {{"Cookie", cookie_}, {"Origin", origin_}, {"Sec-Fetch-Site", "same-origin"}};
   }
-  httplib::Result postEvent(const std::string& body, const httplib::Headers& headers) const {
-    return client().Post("/api/event", headers, body, "application/json");
+  // One request on a connection of its own; a failed exchange is a test failure (status 0).
+  HttpResponse get(const std::string& path, const Headers& headers = {}) const {
+    HttpClient connection = client();
+    std::optional<HttpResponse> response = connection.get(path, headers);
+    if (!response) ADD_FAILURE() << "GET " << path << ": " << connection.error();
+    return response.value_or(HttpResponse{});
   }
+  HttpResponse post(const std::string& path, const std::string& body, const Headers& headers) const {
+    HttpClient connection = client();
+    std::optional<HttpResponse> response = connection.post(path, headers, body);
+    if (!response) ADD_FAILURE() << "POST " << path << ": " << connection.error();
+    return response.value_or(HttpResponse{});
+  }
+  HttpResponse postEvent(const std::string& body, const Headers& headers) const { return post("/api/event", body, headers); }
 
   RecordingSink sink_;
   std::unique_ptr<PageServer> server_;
@@ -109,37 +133,29 @@ class PageServerTest : public ::testing::Test {
 TEST_F(PageServerTest, TradesTheTokenInTheAddressForAStrictCookie) {
   EXPECT_EQ(server_->address(), origin_ + "/?token=" + token_);
 
-  httplib::Result first = client().Get("/?token=" + token_);
-  ASSERT_TRUE(first) << httplib::to_string(first.error());
-  EXPECT_EQ(first->status, 303);
-  EXPECT_EQ(first->get_header_value("Location"), "/");
-  EXPECT_EQ(first->get_header_value("Set-Cookie"), cookie_ + "; Path=/; HttpOnly; SameSite=Strict");
+  const HttpResponse first = get("/?token=" + token_);
+  EXPECT_EQ(first.status, 303);
+  EXPECT_EQ(first.header("Location"), "/");
+  EXPECT_EQ(first.header("Set-Cookie"), cookie_ + "; Path=/; HttpOnly; SameSite=Strict");
 
-  httplib::Result page = client().Get("/", pageHeaders());
-  ASSERT_TRUE(page) << httplib::to_string(page.error());
-  EXPECT_EQ(page->status, 200);
-  EXPECT_THAT(page->get_header_value("Content-Type"), HasSubstr("text/html"));
-  EXPECT_THAT(page->body, HasSubstr("/page.js"));
-  EXPECT_THAT(page->get_header_value("Content-Security-Policy"), HasSubstr("frame-ancestors 'none'"));
-  EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+  const HttpResponse page = get("/", pageHeaders());
+  EXPECT_EQ(page.status, 200);
+  EXPECT_THAT(page.header("Content-Type"), HasSubstr("text/html"));
+  EXPECT_THAT(page.body, HasSubstr("/page.js"));
+  EXPECT_THAT(page.header("Content-Security-Policy"), HasSubstr("frame-ancestors 'none'"));
+  EXPECT_EQ(page.header("X-Frame-Options"), "DENY");
 
-  httplib::Result script = client().Get("/page.js", pageHeaders());
-  ASSERT_TRUE(script);
-  EXPECT_EQ(script->status, 200);
-  EXPECT_THAT(script->get_header_value("Content-Type"), HasSubstr("text/javascript"));
+  const HttpResponse script = get("/page.js", pageHeaders());
+  EXPECT_EQ(script.status, 200);
+  EXPECT_THAT(script.header("Content-Type"), HasSubstr("text/javascript"));
 
-  httplib::Result missing = client().Get("/nothing-here.js", pageHeaders());
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(get("/nothing-here.js", pageHeaders()).status, 404);
 
   // The icon browsers ask for on their own has no content, and like any page it needs the token.
-  httplib::Result icon = client().Get("/favicon.ico", pageHeaders());
-  ASSERT_TRUE(icon);
-  EXPECT_EQ(icon->status, 204);
-  EXPECT_TRUE(icon->body.empty());
-  httplib::Result strangerIcon = client().Get("/favicon.ico");
-  ASSERT_TRUE(strangerIcon);
-  EXPECT_EQ(strangerIcon->status, 403);
+  const HttpResponse icon = get("/favicon.ico", pageHeaders());
+  EXPECT_EQ(icon.status, 204);
+  EXPECT_TRUE(icon.body.empty());
+  EXPECT_EQ(get("/favicon.ico").status, 403);
 }
 
 TEST_F(PageServerTest, RefusesEveryRequestThatBreaksASafetyRule) {
@@ -148,7 +164,7 @@ TEST_F(PageServerTest, RefusesEveryRequestThatBreaksASafetyRule) {
     const char* name;
     const char* method;
     std::string path;
-    httplib::Headers headers;
+    Headers headers;
   };
   const Case cases[] = {
       {"page without token", "GET", "/", {}},
@@ -158,6 +174,7 @@ TEST_F(PageServerTest, RefusesEveryRequestThatBreaksASafetyRule) {
       {"wrong token in the cookie", "GET", "/api/tree", {{"Cookie", wrong}}},
       {"foreign Host header", "GET", "/api/tree", {{"Cookie", cookie_}, {"Host", "evil.example:" + std::to_string(server_->port())}}},
       {"foreign Host with the token", "GET", "/?token=" + token_, {{"Host", "rebound.example"}}},
+      {"empty Host header", "GET", "/?token=" + token_, {{"Host", ""}}},
       {"post without token", "POST", "/api/event", {{"Origin", origin_}}},
       {"cross-origin post", "POST", "/api/event", {{"Cookie", cookie_}, {"Origin", "http://evil.example"}}},
       {"post without origin", "POST", "/api/event", {{"Cookie", cookie_}}},
@@ -165,13 +182,13 @@ TEST_F(PageServerTest, RefusesEveryRequestThatBreaksASafetyRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    httplib::Result result = std::string_view(c.method) == "GET"
-                                 ? client().Get(c.path, c.headers)
-                                 : client().Post(c.path, c.headers, R"({"id":"row","action":"tap"})", "application/json");
-    ASSERT_TRUE(result) << httplib::to_string(result.error());
-    EXPECT_EQ(result->status, 403);
-    EXPECT_THAT(result->body, Not(HasSubstr(token_)));
-    EXPECT_FALSE(result->has_header("Set-Cookie"));
+    const HttpResponse result = std::string_view(c.method) == "GET"
+                                    ? get(c.path, c.headers)
+                                    : post(c.path, R"({"id":"row","action":"tap"})", c.headers);
+    EXPECT_EQ(result.status, 403);
+    EXPECT_THAT(result.body, Not(HasSubstr(token_)));
+    EXPECT_FALSE(result.hasHeader("Set-Cookie"));
+    EXPECT_EQ(result.header("X-Frame-Options"), "DENY") << "a refusal without the safety headers";
   }
   EXPECT_TRUE(sink_.events().empty()) << "a refused event reached the program";
 }
@@ -197,49 +214,33 @@ TEST_F(PageServerTest, BoundsTheBodyAndRejectsMalformedEventsWithoutDeliveringTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    httplib::Result result = postEvent(c.body, postHeaders());
-    ASSERT_TRUE(result) << httplib::to_string(result.error());
-    EXPECT_EQ(result->status, c.status);
-    EXPECT_EQ(nlohmann::json::parse(result->body, nullptr, false).value("error", ""), c.error) << result->body;
+    const HttpResponse result = postEvent(c.body, postHeaders());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(nlohmann::json::parse(result.body, nullptr, false).value("error", ""), c.error) << result.body;
   }
   EXPECT_TRUE(sink_.events().empty()) << "a malformed event reached the program";
 
   // A chunked body has no length to refuse up front: past the bound its pieces are dropped, and
   // the connection stays usable for the next request.
-  std::size_t sent = 0;
-  httplib::Client connection = client();
-  connection.set_keep_alive(true);
-  httplib::Result chunked = connection.Post(
-      "/api/event", postHeaders(),
-      [&](std::size_t, httplib::DataSink& sink) {
-        const std::string piece(4096, ' ');
-        if (sent > 4 * PageServer::kMaxBodyBytes) {
-          sink.done();
-          return true;
-        }
-        sent += piece.size();
-        return sink.write(piece.data(), piece.size());
-      },
-      "application/json");
-  ASSERT_TRUE(chunked) << httplib::to_string(chunked.error());
+  HttpClient connection = client();
+  const std::vector<std::string> pieces(4 * PageServer::kMaxBodyBytes / 4096 + 1, std::string(4096, ' '));
+  const std::optional<HttpResponse> chunked = connection.postChunked("/api/event", postHeaders(), pieces);
+  ASSERT_TRUE(chunked) << connection.error();
   EXPECT_EQ(chunked->status, 413);
   EXPECT_TRUE(sink_.events().empty());
-  httplib::Result next = connection.Post("/api/event", postHeaders(), R"({"id":"a","action":"tap"})", "application/json");
-  ASSERT_TRUE(next) << httplib::to_string(next.error());
+  const std::optional<HttpResponse> next = connection.post("/api/event", postHeaders(), R"({"id":"a","action":"tap"})");
+  ASSERT_TRUE(next) << connection.error();
   EXPECT_EQ(next->status, 200) << next->body;
   ASSERT_EQ(sink_.events().size(), 1u);
   sink_.clear();
 
-  httplib::Result accepted = postEvent(largest, postHeaders());
-  ASSERT_TRUE(accepted);
-  EXPECT_EQ(accepted->status, 200) << "a body of exactly 64 KiB is allowed";
+  EXPECT_EQ(postEvent(largest, postHeaders()).status, 200) << "a body of exactly 64 KiB is allowed";
 }
 
 TEST_F(PageServerTest, AnswersAnEventWithTheVersionTheProgramReached) {
-  httplib::Result result = postEvent(R"({"id":"save_button","action":"tap"})", postHeaders());
-  ASSERT_TRUE(result) << httplib::to_string(result.error());
-  EXPECT_EQ(result->status, 200);
-  EXPECT_EQ(nlohmann::json::parse(result->body), (nlohmann::json{{"version", 101}}));
+  const HttpResponse result = postEvent(R"({"id":"save_button","action":"tap"})", postHeaders());
+  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(result.body, nullptr, false), (nlohmann::json{{"version", 101}}));
   const std::vector<nlohmann::json> events = sink_.events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0], (nlohmann::json{{"id", "save_button"}, {"action", "tap"}}));
@@ -250,9 +251,34 @@ TEST_F(PageServerTest, GivesUpOnAnEventThatIsNeverAnswered) {
   options.eventReplyTimeout = std::chrono::milliseconds(20);
   startServer(options);
   sink_.beSilent();
-  httplib::Result result = postEvent(R"({"id":"a","action":"tap"})", postHeaders());
-  ASSERT_TRUE(result) << httplib::to_string(result.error());
-  EXPECT_EQ(result->status, 503);
+  EXPECT_EQ(postEvent(R"({"id":"a","action":"tap"})", postHeaders()).status, 503);
+}
+
+TEST_F(PageServerTest, EventsWaitingForTheProgramHoldNoThreadFromOtherRequests) {
+  sink_.beSilent();
+  constexpr std::size_t kWaiting = 40;  // more than any thread pool the server could hide behind
+  std::vector<std::future<HttpResponse>> waiting;
+  for (std::size_t i = 0; i < kWaiting; ++i)
+    waiting.push_back(std::async(std::launch::async, [this] { return postEvent(R"({"id":"a","action":"tap"})", postHeaders()); }));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sink_.heldCount() < kWaiting && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(sink_.heldCount(), kWaiting) << "the events never reached the program";
+
+  server_->snapshots().publish(whole(7, "{}"));
+  const HttpResponse tree = get("/api/tree", pageHeaders());
+  EXPECT_EQ(tree.status, 200);
+  EXPECT_EQ(tree.header("X-Tarn-Version"), "7");
+
+  sink_.answerHeld();
+  std::vector<std::uint64_t> versions;
+  for (std::future<HttpResponse>& answer : waiting) {
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "an event was never answered";
+    const HttpResponse response = answer.get();
+    EXPECT_EQ(response.status, 200);
+    versions.push_back(nlohmann::json::parse(response.body, nullptr, false).value("version", std::uint64_t{0}));
+  }
+  std::sort(versions.begin(), versions.end());
+  for (std::size_t i = 0; i < kWaiting; ++i) EXPECT_EQ(versions[i], i + 1) << "an answer went to the wrong request";
 }
 
 TEST_F(PageServerTest, PassesTheColourSchemeOnAndRejectsOthers) {
@@ -264,42 +290,38 @@ TEST_F(PageServerTest, PassesTheColourSchemeOnAndRejectsOthers) {
                         {R"({"scheme":"sepia"})", 400}, {R"("dark")", 400}, {"", 400}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    httplib::Result result = client().Post("/api/scheme", postHeaders(), c.body, "application/json");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(post("/api/scheme", c.body, postHeaders()).status, c.status);
   }
   EXPECT_EQ(sink_.schemes(), (std::vector{ui::ColorScheme::Dark, ui::ColorScheme::Light}));
 
-  httplib::Result foreign = client().Post("/api/scheme", {{"Cookie", cookie_}, {"Origin", "http://evil.example"}},
-                                          R"({"scheme":"dark"})", "application/json");
-  ASSERT_TRUE(foreign);
-  EXPECT_EQ(foreign->status, 403);
+  const HttpResponse foreign = post("/api/scheme", R"({"scheme":"dark"})", {{"Cookie", cookie_}, {"Origin", "http://evil.example"}});
+  EXPECT_EQ(foreign.status, 403);
   EXPECT_EQ(sink_.schemes().size(), 2u);
 }
 
 TEST_F(PageServerTest, ServesTheLatestTree) {
   server_->snapshots().publish(whole(4, R"({"root":{"kind":"Text"}})"));
-  httplib::Result tree = client().Get("/api/tree", pageHeaders());
-  ASSERT_TRUE(tree);
-  EXPECT_EQ(tree->status, 200);
-  EXPECT_EQ(tree->get_header_value("X-Tarn-Version"), "4");
-  EXPECT_EQ(tree->body, R"({"root":{"kind":"Text"}})");
+  const HttpResponse tree = get("/api/tree", pageHeaders());
+  EXPECT_EQ(tree.status, 200);
+  EXPECT_EQ(tree.header("X-Tarn-Version"), "4");
+  EXPECT_EQ(tree.body, R"({"root":{"kind":"Text"}})");
 }
 
 TEST_F(PageServerTest, StreamsTheLatestSnapshotThenEachNewOne) {
   server_->snapshots().publish(whole(1, "{\"v\":1}"));
-  std::string received;
-  httplib::Result result = client().Get(
-      "/api/stream", pageHeaders(), [&](const char* data, std::size_t length) {
-        received.append(data, length);
-        // Once the first snapshot is in, publish two lines' worth of a second one.
-        if (received.find("id: 1\n") != std::string::npos && server_->snapshots().latest().version == 1)
-          server_->snapshots().publish(whole(2, "{\"v\":\n2}"));
-        return received.find("id: 2\n") == std::string::npos ||
-               received.find("\n\n", received.find("id: 2\n")) == std::string::npos;
-      });
-  EXPECT_EQ(result.error(), httplib::Error::Canceled) << "the stream ended before the second snapshot";
-  EXPECT_EQ(received,
+  HttpClient connection = client();
+  const std::optional<HttpResponse> result = connection.stream("/api/stream", pageHeaders(), [&](const std::string& received) {
+    // Once the first snapshot is in, publish two lines' worth of a second one.
+    if (received.find("id: 1\n") != std::string::npos && server_->snapshots().latest().version == 1)
+      server_->snapshots().publish(whole(2, "{\"v\":\n2}"));
+    return received.find("id: 2\n") == std::string::npos ||
+           received.find("\n\n", received.find("id: 2\n")) == std::string::npos;
+  });
+  ASSERT_TRUE(result) << connection.error();
+  EXPECT_FALSE(result->isEnded) << "the stream ended before the second snapshot";
+  EXPECT_EQ(result->header("Content-Type"), "text/event-stream");
+  EXPECT_EQ(result->header("X-Frame-Options"), "DENY");
+  EXPECT_EQ(result->body,
             "retry: 1000\n\n"
             "event: snapshot\nid: 1\ndata: {\"v\":1}\n\n"
             "event: snapshot\nid: 2\ndata: {\"v\":\ndata: 2}\n\n");
@@ -307,48 +329,107 @@ TEST_F(PageServerTest, StreamsTheLatestSnapshotThenEachNewOne) {
 
 TEST_F(PageServerTest, StreamsPatchesToAReaderThatHasTheirBase) {
   server_->snapshots().publish(whole(1, "{\"v\":1}"));
-  std::string received;
   int step = 0;
-  httplib::Result result = client().Get(
-      "/api/stream", pageHeaders(), [&](const char* data, std::size_t length) {
-        received.append(data, length);
-        const auto has = [&](const char* text) { return received.find(text) != std::string::npos; };
-        if (step == 0 && has("id: 1\n")) {
-          step = 1;
-          Snapshot two = whole(2, "{\"v\":2}");
-          two.patch = std::make_shared<const std::string>("{\"p\":2}");
-          two.base = 1;
-          server_->snapshots().publish(two);
-        } else if (step == 1 && has("id: 2\n")) {
-          step = 2;
-          Snapshot four = whole(4, "{\"v\":4}");  // the reader has 2, not the patch's base 3
-          four.patch = std::make_shared<const std::string>("{\"p\":4}");
-          four.base = 3;
-          server_->snapshots().publish(four);
-        }
-        return !(step == 2 && has("id: 4\n") && received.find("\n\n", received.find("id: 4\n")) != std::string::npos);
-      });
-  EXPECT_EQ(result.error(), httplib::Error::Canceled);
-  EXPECT_EQ(received,
+  HttpClient connection = client();
+  const std::optional<HttpResponse> result = connection.stream("/api/stream", pageHeaders(), [&](const std::string& received) {
+    const auto has = [&](const char* text) { return received.find(text) != std::string::npos; };
+    if (step == 0 && has("id: 1\n")) {
+      step = 1;
+      Snapshot two = whole(2, "{\"v\":2}");
+      two.patch = std::make_shared<const std::string>("{\"p\":2}");
+      two.base = 1;
+      server_->snapshots().publish(two);
+    } else if (step == 1 && has("id: 2\n")) {
+      step = 2;
+      Snapshot four = whole(4, "{\"v\":4}");  // the reader has 2, not the patch's base 3
+      four.patch = std::make_shared<const std::string>("{\"p\":4}");
+      four.base = 3;
+      server_->snapshots().publish(four);
+    }
+    return !(step == 2 && has("id: 4\n") && received.find("\n\n", received.find("id: 4\n")) != std::string::npos);
+  });
+  ASSERT_TRUE(result) << connection.error();
+  EXPECT_FALSE(result->isEnded);
+  EXPECT_EQ(result->body,
             "retry: 1000\n\n"
             "event: snapshot\nid: 1\ndata: {\"v\":1}\n\n"
             "event: patch\nid: 2\ndata: {\"p\":2}\n\n"
             "event: snapshot\nid: 4\ndata: {\"v\":4}\n\n");
 }
 
-TEST_F(PageServerTest, StopEndsOpenStreams) {
-  std::promise<void> streaming;
-  auto done = std::async(std::launch::async, [&, client = client()]() mutable {
-    bool isFirst = true;
-    return client.Get("/api/stream", pageHeaders(), [&](const char*, std::size_t) {
-      if (std::exchange(isFirst, false)) streaming.set_value();
-      return true;
+// A stream on a thread of its own, reading until the server ends it or it has seen `until`.
+// `opened` is set once the first snapshot is in.
+std::future<HttpResponse> openStream(int port, Headers headers, std::string until, std::promise<void>& opened) {
+  return std::async(std::launch::async, [port, headers = std::move(headers), until = std::move(until), &opened] {
+    HttpClient connection(port, std::chrono::seconds(10));
+    bool isOpen = false;
+    std::optional<HttpResponse> response = connection.stream("/api/stream", headers, [&](const std::string& received) {
+      if (!isOpen && received.find("event: snapshot") != std::string::npos) {
+        isOpen = true;
+        opened.set_value();
+      }
+      return received.find(until) == std::string::npos;
     });
+    if (!isOpen) opened.set_value();
+    return response.value_or(HttpResponse{});
   });
-  ASSERT_EQ(streaming.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
-      << "the stream never started";
+}
+
+TEST_F(PageServerTest, KeepsTheNewestStreamsAndTellsTheOldestItWasReplaced) {
+  PageServer::Options options;
+  options.maxStreams = 2;
+  startServer(options);
+  server_->snapshots().publish(whole(1, "{}"));
+
+  std::promise<void> opened[3];
+  std::vector<std::future<HttpResponse>> streams;
+  for (std::promise<void>& open : opened) {
+    streams.push_back(openStream(server_->port(), pageHeaders(), "id: 2\n", open));
+    ASSERT_EQ(open.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a stream never opened";
+  }
+  ASSERT_EQ(streams[0].wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the oldest stream was kept";
+  const HttpResponse oldest = streams[0].get();
+  EXPECT_TRUE(oldest.isEnded);
+  EXPECT_THAT(oldest.body, HasSubstr("\n\nevent: replaced\ndata: {}\n\n"));
+
+  server_->snapshots().publish(whole(2, "{}"));
+  for (std::size_t i = 1; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(streams[i].wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a newer stream missed the update";
+    const HttpResponse newer = streams[i].get();
+    EXPECT_FALSE(newer.isEnded);
+    EXPECT_THAT(newer.body, Not(HasSubstr("replaced")));
+  }
+}
+
+TEST_F(PageServerTest, ClosesAConnectionWithoutACompleteRequestHeadInTime) {
+  PageServer::Options options;
+  options.headTimeout = std::chrono::milliseconds(200);
+  startServer(options);
+
+  HttpClient silent(server_->port(), std::chrono::seconds(10));
+  HttpClient partial(server_->port(), std::chrono::seconds(10));
+  ASSERT_TRUE(silent.sendRaw("")) << silent.error();
+  ASSERT_TRUE(partial.sendRaw("GET /api/tree HTTP/1.1\r\nHost: " + host_ + "\r\n")) << partial.error();
+  // After an answer, an idle kept-alive connection has the same time for its next head.
+  HttpClient kept(server_->port(), std::chrono::seconds(10));
+  const std::optional<HttpResponse> tree = kept.get("/api/tree", pageHeaders());
+  ASSERT_TRUE(tree) << kept.error();
+  EXPECT_EQ(tree->status, 200);
+
+  EXPECT_TRUE(silent.isClosedByServer()) << "a connection that sent nothing was kept";
+  EXPECT_TRUE(partial.isClosedByServer()) << "a connection with half a head was kept";
+  EXPECT_TRUE(kept.isClosedByServer()) << "an idle kept-alive connection was kept";
+  EXPECT_EQ(get("/api/tree", pageHeaders()).status, 200);
+}
+
+TEST_F(PageServerTest, StopEndsOpenStreams) {
+  std::promise<void> opened;
+  std::future<HttpResponse> stream = openStream(server_->port(), pageHeaders(), "never sent", opened);
+  ASSERT_EQ(opened.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the stream never started";
   server_->stop();
-  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "stop() left the stream open";
+  ASSERT_EQ(stream.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "stop() left the stream open";
+  EXPECT_TRUE(stream.get().isEnded);
   server_->stop();  // a second stop does nothing
 }
 
