@@ -2,7 +2,8 @@
 // second after the server ends it, as an old page would), 500 idle connections and 60 clients
 // sending their request head a byte a second, all at once (tests/support/ServerLoad.h). The page
 // asks for its tree (about 1,000 nodes) and taps a button, each on a new connection; the counters
-// give the median, the 99th percentile and the slowest answer. Arg 0 is the same without the flood.
+// give the median, the 99th percentile and the slowest answer. Arg 0 is the same without the flood;
+// arg 2 is the flood whose ended streams stay closed (as the page does once it is replaced).
 //
 //   cmake --preset bench && cmake --build --preset bench --target PageServerLoadBench
 //   build/bench/PageServerLoadBench
@@ -134,7 +135,9 @@ void BM_PageRequestsUnderFlood(benchmark::State& state) {
 
   std::optional<test::ServerLoad> flood;
   if (state.range(0) != 0) {
-    flood.emplace(program.port(), program.cookie(), test::ServerLoad::Shape{});
+    test::ServerLoad::Shape shape;
+    if (state.range(0) == 2) shape.streamRetry = std::nullopt;
+    flood.emplace(program.port(), program.cookie(), shape);
     const bool isUp = flood->waitUntil([](const test::ServerLoad::Counts& c) {
       return c.idleOpen + c.idleClosed >= 500 && c.slowOpen + c.slowClosed >= 60 && c.streamsOpen + c.streamsEnded >= 200;
     }, std::chrono::seconds(30));
@@ -163,7 +166,7 @@ void BM_PageRequestsUnderFlood(benchmark::State& state) {
     state.counters["streams_replaced"] = counts.streamsReplaced;
   }
 }
-BENCHMARK(BM_PageRequestsUnderFlood)->Arg(0)->Arg(1)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageRequestsUnderFlood)->Arg(0)->Arg(1)->Arg(2)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

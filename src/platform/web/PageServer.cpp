@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -49,6 +50,7 @@ constexpr std::chrono::milliseconds kStopWriteTimeout{1'000};
 constexpr std::chrono::milliseconds kAcceptRetry{50};
 
 constexpr std::string_view kTooLong = "the request body is longer than 64 KiB";
+const auto kLineEnd = std::make_shared<const std::string>("\r\n");
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
 
@@ -186,6 +188,9 @@ struct PageServer::Core {
   bool closeOldestWaiting();
   void pumpStreams();
   void shutdown();
+  /// The event that sends `snapshot` to a stream, as a patch or whole: formatted once per
+  /// version and shared by every stream.
+  std::shared_ptr<const std::string> eventFor(const Snapshot& snapshot, bool isPatch);
 
   const Options options;
   const Token token;
@@ -203,6 +208,8 @@ struct PageServer::Core {
   std::list<Connection*> streams;         // oldest first
   std::atomic<bool> isPumpPosted{false};
   bool isStopping = false;
+  std::uint64_t formattedVersion = 0;
+  std::shared_ptr<const std::string> formattedWhole, formattedPatch;  // of formattedVersion
 };
 
 namespace {
@@ -255,10 +262,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (sentVersion_ && next.version <= *sentVersion_) return;
     // A reader that has the patch's base gets the patch; one that missed versions, the whole.
     const bool takesPatch = next.patch && sentVersion_ && *sentVersion_ == next.base;
-    const std::string event = takesPatch ? formatEvent("patch", next.version, *next.patch)
-                                         : formatEvent("snapshot", next.version, *next.text());
     sentVersion_ = next.version;
-    send(event);
+    send(core_.eventFor(next, takesPatch));
   }
 
   bool isWaitingForHead() const { return phase_ == Phase::Head; }
@@ -503,34 +508,39 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     std::ostringstream text;
     text << head.base();
-    outgoing_ = text.str();
+    outgoing_.push_back(std::make_shared<const std::string>(text.str()));
     discardUntilEnd();
-    frame("retry: 1000\n\n");
+    frame(shared("retry: 1000\n\n"));
     pump();
     if (!isSending_) write();
   }
 
-  // Adds `text` to what goes out next, as one chunk of a chunked stream.
-  void frame(std::string_view text) {
-    if (isChunked_) {
-      std::ostringstream size;
-      size << std::hex << text.size();
-      outgoing_ += size.str();
-      outgoing_ += "\r\n";
-    }
-    outgoing_ += text;
-    if (isChunked_) outgoing_ += "\r\n";
+  static std::shared_ptr<const std::string> shared(std::string_view text) {
+    return std::make_shared<const std::string>(text);
   }
 
-  void send(std::string_view text) {
-    frame(text);
+  // Adds `text` to what goes out next, as one chunk of a chunked stream.
+  void frame(std::shared_ptr<const std::string> text) {
+    if (isChunked_) {
+      std::ostringstream size;
+      size << std::hex << text->size() << "\r\n";
+      outgoing_.push_back(shared(size.str()));
+    }
+    outgoing_.push_back(std::move(text));
+    if (isChunked_) outgoing_.push_back(kLineEnd);
+  }
+
+  void send(std::shared_ptr<const std::string> text) {
+    frame(std::move(text));
     write();
   }
 
   void write() {
     isSending_ = true;
     arm(core_.options.writeTimeout, [](Connection& self) { self.close(); });
-    asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this()](const error_code& ec, std::size_t) {
+    buffers_.clear();
+    for (const std::shared_ptr<const std::string>& piece : outgoing_) buffers_.push_back(asio::buffer(*piece));
+    asio::async_write(socket_, buffers_, [self = shared_from_this()](const error_code& ec, std::size_t) {
       self->onSent(ec);
     });
   }
@@ -540,16 +550,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (phase_ != Phase::Streaming && phase_ != Phase::StreamEnding) return;
     if (ec) return close();
     outgoing_.clear();
-    if (outgoing_.capacity() > 2 * PageServer::kMaxBodyBytes) outgoing_.shrink_to_fit();
     if (phase_ == Phase::StreamEnding) return isStreamEndSent_ ? linger() : sendStreamEnd();
     pump();
-    if (!isSending_) arm(core_.options.streamKeepAlive, [](Connection& self) { self.send(": keep-alive\n\n"); });
+    if (!isSending_) arm(core_.options.streamKeepAlive, [](Connection& self) { self.send(shared(": keep-alive\n\n")); });
   }
 
   void sendStreamEnd() {
     isStreamEndSent_ = true;
-    frame("event: replaced\ndata: {}\n\n");
-    if (isChunked_) outgoing_ += "0\r\n\r\n";
+    frame(shared("event: replaced\ndata: {}\n\n"));
+    if (isChunked_) outgoing_.push_back(shared("0\r\n\r\n"));
     write();
   }
 
@@ -575,7 +584,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool isChunked_ = true;
   bool isSending_ = false;
   bool isStreamEndSent_ = false;
-  std::string outgoing_;
+  // What goes out next (or is going out): the pieces and, while a write runs, their buffers.
+  std::vector<std::shared_ptr<const std::string>> outgoing_;
+  std::vector<asio::const_buffer> buffers_;
 
   std::array<char, 4096> scratch_{};
   bool isDiscarding_ = false;
@@ -621,6 +632,19 @@ void PageServer::Core::pumpStreams() {
   isPumpPosted.store(false);
   const std::list<Connection*> open = streams;  // a pump never closes, but keep the walk plain
   for (Connection* stream : open) stream->pump();
+}
+
+std::shared_ptr<const std::string> PageServer::Core::eventFor(const Snapshot& snapshot, bool isPatch) {
+  if (formattedVersion != snapshot.version) {
+    formattedVersion = snapshot.version;
+    formattedWhole.reset();
+    formattedPatch.reset();
+  }
+  std::shared_ptr<const std::string>& event = isPatch ? formattedPatch : formattedWhole;
+  if (!event)
+    event = std::make_shared<const std::string>(isPatch ? formatEvent("patch", snapshot.version, *snapshot.patch)
+                                                        : formatEvent("snapshot", snapshot.version, *snapshot.text()));
+  return event;
 }
 
 void PageServer::Core::shutdown() {

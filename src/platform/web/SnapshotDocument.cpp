@@ -22,7 +22,9 @@ const ui::Value& SnapshotDocument::value() const {
 std::shared_ptr<const std::string> SnapshotDocument::text() const {
   std::unique_lock lock(mutex_);
   filled_.wait(lock, [&] { return value_.has_value(); });
-  return std::make_shared<const std::string>(value_->dump());
+  // Written out once: every new stream and every tree request of this version shares it.
+  if (!text_) text_ = std::make_shared<const std::string>(value_->dump());
+  return text_;
 }
 
 }  // namespace tarn::web

@@ -20,13 +20,14 @@ class SnapshotDocument {
   void fill(ui::Value value);
   /// Main queue. Requires: filled (asserted).
   const ui::Value& value() const;
-  /// The document's text, once filled. Any thread.
+  /// The document's text, once filled (written out at the first call). Any thread.
   std::shared_ptr<const std::string> text() const;
 
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable filled_;
   std::optional<ui::Value> value_;  // guarded by mutex_; never changes once set
+  mutable std::shared_ptr<const std::string> text_;  // guarded by mutex_
 };
 
 }  // namespace tarn::web
