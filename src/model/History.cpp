@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,11 +18,16 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SaturatingArithmetic.h"
 #include "platform/foundation/Text.h"
+#include "platform/json/JsonText.h"
 
 namespace tarn {
 namespace {
 
 constexpr std::int64_t kSecondsPerMinute = 60;
+// The plausible dates, in seconds since 2001-01-01 00:00 UTC: 1900-01-01 00:00 UTC (36,890 days
+// before) and 2201-01-01 00:00 UTC (73,048 days after).
+constexpr double kFirstPlausibleDate = -36890.0 * 86400;
+constexpr double kEndOfPlausibleDates = 73048.0 * 86400;
 // dailyBuckets answers at most this many days (a century); larger counts count as this.
 constexpr std::int64_t kMaxBucketDays = 36600;
 
@@ -95,6 +102,14 @@ class SpellingTable {
   std::size_t count_ = 0;
 };
 
+// The seconds of a date as the stored JSON writes them.
+std::string dateText(Date date) {
+  if (!std::isfinite(date.secondsSinceReferenceDate)) return "not finite";
+  std::string text;
+  appendShortestDouble(text, date.secondsSinceReferenceDate);
+  return text;
+}
+
 void assertMainThread() {
   assert((!MainQueue::isInstalled() || mainQueue().isCurrent()) &&
          "History is used on the main thread only");
@@ -105,7 +120,10 @@ void assertMainThread() {
 History::History(DailyLog& dailyLog, std::shared_ptr<UserDefaults> userDefaults, const Clock& clock)
     : dailyLog_(dailyLog), userDefaults_(std::move(userDefaults)), clock_(clock) {
   assert(userDefaults_ && "History needs a user-defaults store");
-  events_.setWithoutPublishing(loadEvents());
+  List loaded = loadEvents();
+  logImplausible(loaded, "stored");
+  makeCounted(loaded);
+  events_.setWithoutPublishing(std::move(loaded));
   queue_ = std::make_unique<SerialQueue>(std::string(kQueueLabel));
 }
 
@@ -131,9 +149,39 @@ History::List History::loadEvents() {
   return std::move(events).value();
 }
 
+bool History::isPlausibleDate(Date date) {
+  return date.secondsSinceReferenceDate >= kFirstPlausibleDate &&
+         date.secondsSinceReferenceDate < kEndOfPlausibleDates;
+}
+
+void History::assignEvents(List events) {
+  makeCounted(events);
+  events_.set(std::move(events));
+}
+
+void History::makeCounted(const List& events) {
+  hasImplausible_ = std::any_of(events.begin(), events.end(),
+                                [](const HistoryEvent& event) { return !isPlausibleDate(event.date); });
+  counted_.clear();
+  if (hasImplausible_) {
+    std::copy_if(events.begin(), events.end(), std::back_inserter(counted_),
+                 [](const HistoryEvent& event) { return isPlausibleDate(event.date); });
+  }
+}
+
+void History::logImplausible(const List& events, std::string_view source) {
+  for (const HistoryEvent& event : events) {
+    if (isPlausibleDate(event.date)) continue;
+    log::console("History: the " + std::string(source) + " event " + event.id.string() + " (\"" +
+                 event.exerciseName + "\", " + std::to_string(event.practiceTime) + " minutes) is dated " +
+                 dateText(event.date) +
+                 " s from 2001, outside the years 1900 to 2200; it stays stored and counts in no statistics");
+  }
+}
+
 void History::setEvents(List events) {
   assertMainThread();
-  events_.set(std::move(events));
+  assignEvents(std::move(events));
   ++generation_;
   storedTextMatches_ = false;
   save();
@@ -149,7 +197,7 @@ void History::insertAtFront(HistoryEvent event) {
   List events = events_.get();
   events.insert(events.begin(), std::move(event));
   const std::uint64_t before = generation_;
-  events_.set(std::move(events));
+  assignEvents(std::move(events));
   ++generation_;
   // A subscriber that assigned the events again during the delivery has made the splice stale.
   if (text && generation_ == before + 1) {
@@ -266,7 +314,10 @@ History::List History::renamedEvents(const List& events, std::string_view oldNam
   return renamed;
 }
 
-void History::replaceData(const DataDump& dump) { setEvents(dump.allHistory); }
+void History::replaceData(const DataDump& dump) {
+  logImplausible(dump.allHistory, "imported");
+  setEvents(dump.allHistory);
+}
 
 // Queries
 
@@ -274,7 +325,7 @@ History::List History::eventsInLastDays(std::int64_t days, const ItemFilter& ite
   const Date start = startOfDay(saturatingSubtract(std::max<std::int64_t>(days, 0), 1), clock_.now());
   ItemSelection selection(item);
   List selected;
-  for (const HistoryEvent& event : events()) {
+  for (const HistoryEvent& event : countedEvents()) {
     if (event.date >= start && selection.selects(event)) selected.push_back(event);
   }
   return selected;
@@ -285,7 +336,7 @@ History::List History::eventsInLastMonths(std::int64_t months, const ItemFilter&
       startOfMonth(saturatingSubtract(std::max<std::int64_t>(months, 0), 1), clock_.now());
   ItemSelection selection(item);
   List selected;
-  for (const HistoryEvent& event : events()) {
+  for (const HistoryEvent& event : countedEvents()) {
     if (event.date >= start && selection.selects(event)) selected.push_back(event);
   }
   return selected;
@@ -303,10 +354,10 @@ History::List History::eventsInTimeRange(TimeRange range, const ItemFilter& item
 }
 
 History::List History::eventsForExercise(const ItemFilter& item) const {
-  if (!item) return events();
+  if (!item) return countedEvents();
   ItemSelection selection(item);
   List selected;
-  for (const HistoryEvent& event : events()) {
+  for (const HistoryEvent& event : countedEvents()) {
     if (selection.selects(event)) selected.push_back(event);
   }
   return selected;
@@ -315,7 +366,7 @@ History::List History::eventsForExercise(const ItemFilter& item) const {
 std::optional<Date> History::firstEventDate(const ItemFilter& item) const {
   ItemSelection selection(item);
   std::optional<Date> first;
-  for (const HistoryEvent& event : events()) {
+  for (const HistoryEvent& event : countedEvents()) {
     if (!selection.selects(event)) continue;
     if (!first || event.date < *first) first = event.date;
   }
@@ -325,14 +376,14 @@ std::optional<Date> History::firstEventDate(const ItemFilter& item) const {
 std::optional<Date> History::lastEventDate(const ItemFilter& item) const {
   ItemSelection selection(item);
   std::optional<Date> last;
-  for (const HistoryEvent& event : events()) {
+  for (const HistoryEvent& event : countedEvents()) {
     if (!selection.selects(event)) continue;
     if (!last || event.date > *last) last = event.date;
   }
   return last;
 }
 
-std::int64_t History::totalPracticeTime() const { return tarn::totalPracticeTime(events()); }
+std::int64_t History::totalPracticeTime() const { return tarn::totalPracticeTime(countedEvents()); }
 
 PracticeDayCounts History::practiceDayCounts(const ItemFilter& item) const {
   const Date now = clock_.now();
@@ -343,7 +394,7 @@ PracticeDayCounts History::practiceDayCounts(const ItemFilter& item) const {
   ItemSelection selection(item);
   std::unordered_set<double> days7, days30, days365, all;
   std::optional<double> lastDay;
-  for (const HistoryEvent& event : events()) {
+  for (const HistoryEvent& event : countedEvents()) {
     if (!selection.selects(event)) continue;
     const double day = keys.startOfDay(event.date).secondsSinceReferenceDate;
     // Events recorded one after another mostly share their day, which is counted already (the
@@ -368,7 +419,7 @@ std::vector<DayOfEvents> History::dailyBuckets(std::int64_t days, const ItemFilt
   CalendarKeys& keys = CalendarKeys::forCurrentThread();
   ItemSelection selection(item);
   std::map<Date, List> byDay;
-  for (const HistoryEvent& event : events()) {
+  for (const HistoryEvent& event : countedEvents()) {
     if (event.date >= start && selection.selects(event)) {
       byDay[keys.startOfDay(event.date)].push_back(event);
     }
@@ -394,7 +445,7 @@ std::vector<MonthOfEvents> History::monthlyBuckets(std::optional<std::int64_t> m
   std::map<Date, List> byMonth;
   List* lastBucket = nullptr;
   std::optional<Date> lastMonth;
-  for (const HistoryEvent& event : events()) {
+  for (const HistoryEvent& event : countedEvents()) {
     if (event.date < start || !selection.selects(event)) continue;
     const Date month = keys.startOfMonth(event.date);
     if (!lastMonth || *lastMonth != month) {

@@ -20,6 +20,13 @@
 // gets the day and month of each event from CalendarKeys, so its result is the one the calendar
 // gives event by event.
 //
+// Implausible dates: an event dated outside the years 1900 to 2200 (UTC) cannot be a real
+// practice; it would make thousands of empty monthly bars (a year 1304) or count in every window
+// as a future event (1e300 s). Such events stay stored exactly as they were (the list, a rename
+// and the export keep them), but every query reads countedEvents(), which leaves them out, so
+// they count in no window, bucket, total or ranking. Each is logged once when the list is
+// loaded (from the store or an imported dump).
+//
 // Threads: main thread only, except that renameExercise computes on the store's serial "History"
 // queue. Hold the store in a shared_ptr (queued work holds it weakly); the daily log must outlive
 // it.
@@ -74,7 +81,13 @@ class History final : public ObservableObject,
   History(const History&) = delete;
   History& operator=(const History&) = delete;
 
+  /// Every stored event, implausible dates included.
   const List& events() const { return events_.get(); }
+  /// The events the queries read: events() without those of implausible dates, in its order.
+  const List& countedEvents() const { return hasImplausible_ ? counted_ : events_.get(); }
+  /// Whether a date can be that of a real practice: from 1900-01-01 00:00 UTC up to, not
+  /// including, 2201-01-01 00:00 UTC. Not a number is not plausible.
+  static bool isPlausibleDate(Date date);
   /// The whole history: the current list at once, then every assigned list.
   Publisher<List> eventsPublisher() const { return events_.publisher(); }
   /// Publishes `events`, then stores them.
@@ -143,6 +156,12 @@ class History final : public ObservableObject,
 
  private:
   List loadEvents();
+  /// Assigns the events (publishing them), with countedEvents() made for them first, so that
+  /// subscribers querying during the delivery see the new list.
+  void assignEvents(List events);
+  void makeCounted(const List& events);
+  /// Logs each event of `events` with an implausible date, once.
+  static void logImplausible(const List& events, std::string_view source);
   void insertAtFront(HistoryEvent event);
   void save();
   void reconcileToday(const Exercise& item);
@@ -162,6 +181,9 @@ class History final : public ObservableObject,
   // Counts every change of events_, so a rename can tell whether its snapshot is current.
   std::uint64_t generation_ = 0;
   Published<List> events_{this};
+  // countedEvents() when some event has an implausible date; empty otherwise.
+  List counted_;
+  bool hasImplausible_ = false;
   // Last, so that it is destroyed first: its thread stops before the members it reads go.
   std::unique_ptr<SerialQueue> queue_;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "model/DateFormats.h"
 #include "model/GroupedByDay.h"
@@ -173,6 +175,54 @@ TEST_F(HistoryQueries, DaysAreNeverSkippedOrRepeatedAcrossDaylightSavingChanges)
         std::pair{at(2024, 11, 4, 23, 30), std::vector<Date>{at(2024, 11, 4), at(2024, 11, 3), at(2024, 11, 2)}}}) {
     clock().set(now);
     EXPECT_EQ(days(history_->dailyBuckets(3)), want);
+  }
+}
+
+// A stored date outside the years 1900 to 2200 (UTC) is no real practice: every query answers
+// as if the event were not there, while the list keeps it.
+TEST_F(HistoryQueries, EventsOfImplausibleDatesCountInNoQuery) {
+  testing::ScopedTimeZone zone("UTC");
+  const HistoryEvent today = event(at(2024, 3, 15, 9), "Scales", 30);
+  const HistoryEvent lastYear = event(at(2023, 1, 10, 9), "Etude", 20);
+  struct Case {
+    const char* name;
+    Date date;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"the year 1304", at(1304, 6, 1), false},
+      {"1e300 s, after every window's start", Date{1e300}, false},
+      {"-1e300 s", Date{-1e300}, false},
+      {"a second before 1900", at(1900, 1, 1) - 1, false},
+      {"the first second of 1900", at(1900, 1, 1), true},
+      {"the last second of 2200", at(2201, 1, 1) - 1, true},
+      {"the first second of 2201", at(2201, 1, 1), false},
+  };
+  // What every query answers without the odd event.
+  history_->setEvents({today, lastYear});
+  const auto answers = [this] {
+    return std::make_tuple(history_->eventsInLastDays(7), history_->eventsInLastMonths(12),
+                           history_->eventsInTimeRange(TimeRange::allMonths), history_->eventsForExercise(),
+                           history_->firstEventDate(), history_->lastEventDate(), history_->totalPracticeTime(),
+                           history_->practiceDayCounts(), history_->dailyBuckets(30),
+                           history_->monthlyBuckets(12), history_->monthlyBuckets(std::nullopt));
+  };
+  const auto without = answers();
+  EXPECT_FALSE(History::isPlausibleDate(Date{std::nan("")})) << "stored JSON holds no such date";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(History::isPlausibleDate(c.date), c.counts);
+    const HistoryEvent odd = event(c.date, "Scales", 45);
+    history_->setEvents({today, odd, lastYear});
+    EXPECT_EQ(history_->events(), (History::List{today, odd, lastYear})) << "the list keeps every event";
+    if (c.counts) {
+      EXPECT_EQ(history_->eventsForExercise(), history_->events());
+      EXPECT_EQ(history_->totalPracticeTime(), 95);
+      continue;
+    }
+    EXPECT_EQ(history_->countedEvents(), (History::List{today, lastYear}));
+    EXPECT_TRUE(answers() == without);
+    EXPECT_EQ(history_->monthlyBuckets(std::nullopt).size(), 15u) << "January 2023 to March 2024";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/HistoryEventsText.h"
 #include "model/StoreTestSupport.h"
+#include "platform/foundation/Log.h"
 
 namespace tarn {
 namespace {
@@ -197,6 +198,41 @@ TEST_F(HistoryStore, AnUnreadableStoredHistoryIsKeptAsideBeforeTheFirstSave) {
     EXPECT_EQ(defaults().objectForKey("history.events.unreadable"), c.value);
     EXPECT_EQ(stored(), history_->events());
   }
+}
+
+TEST_F(HistoryStore, EventsOfImplausibleDatesAreLoggedOncePerLoadAndStayStored) {
+  const HistoryEvent ancient{Date{-2.2e10}, "Scales", 40, std::nullopt, std::nullopt, Uuid::random()};
+  const HistoryEvent farFuture{Date{1e300}, "Scales", 50, 3, std::nullopt, Uuid::random()};
+  const HistoryEvent real{kNoon - 3600, "Scales", 5, std::nullopt, std::nullopt, Uuid::random()};
+  defaults().setData(History::kKey, encodeHistoryEvents({farFuture, real, ancient}).value());
+  const auto implausibleLines = [](const LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : log.consoleLines()) {
+      if (line.find("outside the years 1900 to 2200") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  };
+  {
+    LogCapture log;
+    launch();
+    const std::vector<std::string> lines = implausibleLines(log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(farFuture.id.string()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(ancient.id.string()), std::string::npos) << lines[1];
+    log.clear();
+    EXPECT_EQ(history_->totalPracticeTime(), 5);
+    EXPECT_EQ(history_->eventsInLastDays(1), History::List{real}) << "1e300 s is no future event";
+    EXPECT_EQ(history_->monthlyBuckets(std::nullopt).size(), 1u);
+    practise(scales_, 120);
+    EXPECT_TRUE(implausibleLines(log).empty()) << "queries and saves log nothing more";
+  }
+  const History::List saved = stored();
+  ASSERT_EQ(saved.size(), 4u);
+  EXPECT_EQ(History::List(saved.begin() + 1, saved.end()), (History::List{farFuture, real, ancient}))
+      << "stored unchanged";
+  LogCapture log;
+  relaunchStores();
+  EXPECT_EQ(implausibleLines(log).size(), 2u) << "the next load logs them again";
 }
 
 TEST_F(HistoryStore, SettingTheEventsPublishesAndStores) {
