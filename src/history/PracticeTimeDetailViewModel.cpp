@@ -1,8 +1,10 @@
 #include "history/PracticeTimeDetailViewModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "history/GreatestTimeRange.h"
 #include "model/DateFormats.h"
 #include "model/DateFormatters.h"
 #include "model/DurationFormatters.h"
@@ -18,7 +20,9 @@ bool hasPractice(const std::vector<HistoryEvent>& events) { return totalPractice
 
 PracticeTimeDetailViewModel::PracticeTimeDetailViewModel(const Singletons& singletons,
                                                          std::optional<Exercise> exercise, TimeRange timeRange)
-    : singletons_((log::console("PracticeTimeDetailViewModel.init"), singletons)), timeRange_(this, timeRange) {
+    : singletons_((log::console("PracticeTimeDetailViewModel.init"), singletons)),
+      openedOn_(timeRange),
+      timeRange_(this, timeRange) {
   const History& store = *history();
   last30DaysOfEvents_ = store.dailyBuckets(30, exercise);
   last7DaysOfEvents_.assign(last30DaysOfEvents_.begin(),
@@ -117,7 +121,7 @@ PracticeTimeDetailViewModel::Reports PracticeTimeDetailViewModel::reports() cons
 }
 
 TimeRange PracticeTimeDetailViewModel::greatestTimeRange() const {
-  return allMonthsOfEvents_.size() < 13 ? TimeRange::last12Months : TimeRange::allMonths;
+  return tarn::greatestTimeRange(openedOn_, allMonthsOfEvents_.size() >= 13);
 }
 
 std::vector<const std::vector<HistoryEvent>*> PracticeTimeDetailViewModel::currentBuckets() const {
@@ -151,7 +155,10 @@ double PracticeTimeDetailViewModel::averageMinutes() const {
 }
 
 std::string PracticeTimeDetailViewModel::averageText() const {
-  return "Average: " + DurationFormatters::hoursMinutesAbbreviatedShared().string(averageMinutes() * 60).value_or("");
+  // Whole minutes, rounded half up: an average of 22.5 minutes reads "23m", not the "22m" the
+  // formatter's truncation would give.
+  const double minutes = std::floor(averageMinutes() + 0.5);
+  return "Average: " + DurationFormatters::hoursMinutesAbbreviatedShared().string(minutes * 60).value_or("");
 }
 
 std::string PracticeTimeDetailViewModel::practiceDaysText() const {

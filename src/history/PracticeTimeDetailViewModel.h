@@ -72,10 +72,11 @@ class PracticeTimeDetailViewModel final : public ObservableObject, public Single
   /// The reports of the current range: one per bucket, newest first, empty buckets included.
   Reports reports() const;
 
-  /// allMonths when the month list spans at least 13 calendar months (the current one counted),
-  /// else last12Months.
+  /// allMonths when the model was made on allMonths or when the month list spans at least 13
+  /// calendar months (the current one counted), else last12Months (GreatestTimeRange.h).
   TimeRange greatestTimeRange() const;
-  /// "Average: " and averageMinutes as hours and minutes ("Average: 22m").
+  /// "Average: " and averageMinutes rounded half up to whole minutes, as hours and minutes
+  /// (22.5 gives "Average: 23m", 20.33 "Average: 20m").
   std::string averageText() const;
   /// totalMinutes / periodCount; 0 when periodCount is 0.
   double averageMinutes() const;
@@ -104,6 +105,8 @@ class PracticeTimeDetailViewModel final : public ObservableObject, public Single
   const std::vector<MonthOfEvents>* monthList() const;
 
   const Singletons& singletons_;
+  // The range given at creation: a screen opened on allMonths keeps offering it.
+  TimeRange openedOn_;
   Published<TimeRange> timeRange_;
   PracticeDayCounts countsOfPracticeDays_;
   std::vector<DayOfEvents> last7DaysOfEvents_;

@@ -49,7 +49,7 @@ std::string PracticeTimeOverviewViewModel::headline() const {
     case TimeRange::last30Days:
       return overTheLast("month");
     case TimeRange::last90Days:
-      return overTheLast("quarter");
+      return overTheLast("90 days");
     case TimeRange::last12Months:
       return overTheLast("year");
     case TimeRange::allMonths:

@@ -37,7 +37,7 @@ class PracticeTimeOverviewViewModel final : public ObservableObject {
   /// The total of every row's minutes as hours and minutes with the unit names spelled out
   /// (DurationFormatters::hoursMinutesFull; "45 minutes", "2 hours, 5 minutes").
   std::string totalPracticeTimeText() const;
-  /// "Over the last week you've practiced" (month, year), or "In total, you've practiced".
+  /// "Over the last week you've practiced" (month, 90 days, year), or "In total, you've practiced".
   std::string headline() const;
   /// Days for the day ranges, months for the month ranges.
   ChartData::Unit chartUnit() const { return ChartData::unitOf(timeRange_); }

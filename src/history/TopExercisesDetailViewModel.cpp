@@ -3,6 +3,7 @@
 #include <cassert>
 #include <utility>
 
+#include "history/GreatestTimeRange.h"
 #include "platform/foundation/Log.h"
 
 namespace tarn {
@@ -18,7 +19,7 @@ TopExercisesDetailViewModel::TopExercisesDetailViewModel(std::shared_ptr<History
   const History::List twelveMonths = store.eventsInLastMonths(12);
   const History::List allMonths = store.eventsInLastMonths(History::kAllMonths);
   // Both windows have no end, so the difference is exactly the events before the 12 months.
-  offersAllMonths_ = timeRange == TimeRange::allMonths || allMonths.size() > twelveMonths.size();
+  greatestTimeRange_ = tarn::greatestTimeRange(timeRange, allMonths.size() > twelveMonths.size());
   last12MonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(twelveMonths));
   allMonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(allMonths));
 }

@@ -9,7 +9,8 @@
 //
 // greatestTimeRange is allMonths when the history holds an event older than the 12-month window
 // or when the screen was opened on allMonths (so a screen showing allMonths always offers that
-// segment), else last12Months. Made once per opened screen by the Coordinator; the range is not
+// segment), else last12Months: the rule of GreatestTimeRange.h, shared with the practice-time
+// detail. Made once per opened screen by the Coordinator; the range is not
 // stored. Writes "TopExercisesDetailViewModel.init" when made. Main thread.
 #pragma once
 
@@ -37,7 +38,7 @@ class TopExercisesDetailViewModel final : public ObservableObject {
   const Reports& data() const;
   /// The first report's item of data(); none when data() is empty.
   std::optional<std::string> topExercise() const;
-  TimeRange greatestTimeRange() const { return offersAllMonths_ ? TimeRange::allMonths : TimeRange::last12Months; }
+  TimeRange greatestTimeRange() const { return greatestTimeRange_; }
 
   TimeRange timeRange() const { return timeRange_.get(); }
   /// Publishes the range; nothing else happens.
@@ -58,7 +59,7 @@ class TopExercisesDetailViewModel final : public ObservableObject {
   Published<Reports> allMonthsData_{this};
   std::shared_ptr<History> history_;
   Published<TimeRange> timeRange_;
-  bool offersAllMonths_ = false;
+  TimeRange greatestTimeRange_ = TimeRange::last12Months;
 };
 
 }  // namespace tarn

@@ -148,6 +148,51 @@ TEST_F(HistoryTab, ThePracticeTimeDetailFollowsItsPickerAndLeadsToDaysAndMonths)
   EXPECT_EQ(ui.texts(byKind(Kind::Text)), std::vector<std::string>{"Scales, 1h"}) << "only that item's events";
 }
 
+// A stored All Months (chosen in the practice list's sort menu) over five months of history:
+// both detail screens open on it, offer it, and lead back to it after another segment.
+TEST_F(HistoryTab, BothDetailsOpenedOnAllMonthsAlwaysOfferIt) {
+  setEvents({event(at(2024, 3, 15, 9), "Scales", 45), event(at(2023, 11, 2, 9), "Etude", 20)});
+  PreferredTimeRange::write(*defaults_, TimeRange::allMonths);
+  auto& ui = show();
+  EXPECT_EQ(menuTitle(), "All months");
+  const std::vector<std::string> four{"7 Days", "30 Days", "12 Months", "All Months"};
+  for (const auto& open : {byText("In total, you've practiced"), byId("TopExercisesOverviewView")}) {
+    ui.tap(open);
+    SCOPED_TRACE(bar().prop("title").get<std::string>());
+    EXPECT_EQ(ui.texts(byKind(Kind::Segment)), four);
+    EXPECT_EQ(ui.the(byKind(Kind::Picker)).prop("selectedIndex"), 3);
+    ui.selectSegment(byKind(Kind::Picker), "7 Days");
+    EXPECT_EQ(ui.texts(byKind(Kind::Segment)), four);
+    ui.selectSegment(byKind(Kind::Picker), "All Months");
+    EXPECT_EQ(ui.the(byKind(Kind::Picker)).prop("selectedIndex"), 3);
+    ui.goBack();
+  }
+}
+
+// One stored event of the year 1304 and one of 1e300 s: no card, bar, total or ranking counts
+// them, and they do not make the history reach back far enough for All Months.
+TEST_F(HistoryTab, EventsOfImplausibleDatesCountOnNoScreen) {
+  setEvents({HistoryEvent{Date{1e300}, "Future", 500, std::nullopt, std::nullopt, Uuid::random()},
+             event(at(2024, 3, 15, 9), "Scales", 45), event(at(1304, 6, 1), "Ancient", 900)});
+  PreferredTimeRange::write(*defaults_, TimeRange::allMonths);
+  auto& ui = show();
+  EXPECT_EQ(menuEntries(), (std::vector<std::string>{"7 days", "30 days", "12 months"}));
+  EXPECT_TRUE(ui.exists(byText("45 minutes")));
+  const std::vector<ui::Match> charts = ui.find(byKind(Kind::Chart));
+  ASSERT_EQ(charts.size(), 2u);
+  EXPECT_EQ(charts[0].node->prop("bars").size(), 1u) << "the current month alone";
+  EXPECT_EQ(charts[1].node->prop("bars").size(), 1u) << "Scales alone";
+
+  ui.tap(byText("In total, you've practiced"));
+  EXPECT_TRUE(ui.exists(byText("1 days")));
+  EXPECT_EQ(ui.texts(byKind(Kind::Text).within(byKind(Kind::NavigationLink))),
+            std::vector<std::string>{"Mar 2024: 45m"});
+  ui.goBack();
+  ui.tap(byId("TopExercisesOverviewView"));
+  EXPECT_EQ(ui.the(byKind(Kind::Chart)).prop("bars").size(), 1u);
+  EXPECT_EQ(ui.the(byKind(Kind::Chart)).prop("bars")[0]["x"], "Scales (45m)");
+}
+
 TEST_F(HistoryTab, TheAverageLineTurnsTheBarsGray) {
   setEvents({event(at(2024, 3, 9, 9), "Scales", 70)});
   auto& ui = show();

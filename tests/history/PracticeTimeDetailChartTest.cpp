@@ -63,6 +63,14 @@ TEST_F(DetailChart, MinutesAxisLabelsWholeMarksAsHoursAndMinutes) {
   EXPECT_EQ(wholeOnly[1].label, "1m");
 }
 
+TEST_F(DetailChart, TheAverageRuleLiesAtTheAverageAndItsAnnotationRoundsHalfUp) {
+  setEvents({event(at(2024, 3, 15, 9), "Scales", 60), event(at(2024, 3, 12, 9), "Scales", 30)});
+  const ui::Value week = props(TimeRange::last7Days, true);
+  EXPECT_EQ(week["rules"][0]["y"], 22.5);
+  EXPECT_EQ(week["rules"][0]["lineWidth"], 3);
+  EXPECT_EQ(week["rules"][0]["annotation"]["text"], "Average: 23m");
+}
+
 TEST_F(DetailChart, TheAverageRuleReachesIntoTheMinutesAxis) {
   setEvents({event(at(2024, 3, 15, 9), "Scales", 0), event(at(2024, 3, 9, 9), "Scales", 0)});
   const ui::Value week = props(TimeRange::last7Days, true);

@@ -33,13 +33,18 @@ TEST_F(PracticeTimeDetailTest, AverageSpreadsOverThePeriodsSinceTheFirstPractise
     std::int64_t periods;
     std::int64_t total;
     double average;
+    const char* text;  // rounded half up to whole minutes
   };
   const Case cases[] = {
-      {"three days ago and today", {{at(2024, 3, 15, 9), 60}, {at(2024, 3, 12, 9), 30}}, 4, 90, 22.5},
-      {"only today", {{at(2024, 3, 15, 9), 25}}, 1, 25, 25},
-      {"only six days ago", {{at(2024, 3, 9, 9), 70}}, 7, 70, 10},
-      {"only outside the range", {{at(2024, 3, 8, 9), 70}}, 0, 0, 0},
-      {"a session of zero minutes still counts as a period", {{at(2024, 3, 10, 9), 0}}, 6, 0, 0},
+      {"three days ago and today", {{at(2024, 3, 15, 9), 60}, {at(2024, 3, 12, 9), 30}}, 4, 90, 22.5,
+       "Average: 23m"},
+      {"only today", {{at(2024, 3, 15, 9), 25}}, 1, 25, 25, "Average: 25m"},
+      {"only six days ago", {{at(2024, 3, 9, 9), 70}}, 7, 70, 10, "Average: 10m"},
+      {"two thirds up", {{at(2024, 3, 13, 9), 62}}, 3, 62, 62.0 / 3, "Average: 21m"},
+      {"one third up", {{at(2024, 3, 13, 9), 61}}, 3, 61, 61.0 / 3, "Average: 20m"},
+      {"a half into the next hour", {{at(2024, 3, 14, 9), 119}}, 2, 119, 59.5, "Average: 1h"},
+      {"only outside the range", {{at(2024, 3, 8, 9), 70}}, 0, 0, 0, "Average: 0m"},
+      {"a session of zero minutes still counts as a period", {{at(2024, 3, 10, 9), 0}}, 6, 0, 0, "Average: 0m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,8 +55,8 @@ TEST_F(PracticeTimeDetailTest, AverageSpreadsOverThePeriodsSinceTheFirstPractise
     EXPECT_EQ(model->reports().size(), 7u);
     EXPECT_EQ(model->periodCount(), c.periods);
     EXPECT_EQ(model->totalMinutes(), c.total);
-    EXPECT_DOUBLE_EQ(model->averageMinutes(), c.average);
-    EXPECT_EQ(model->averageText(), "Average: " + abbreviated(c.average * 60));
+    EXPECT_DOUBLE_EQ(model->averageMinutes(), c.average) << "the average itself is not rounded";
+    EXPECT_EQ(model->averageText(), c.text);
   }
 }
 
@@ -113,11 +118,31 @@ TEST_F(PracticeTimeDetailTest, NoHistory) {
   EXPECT_EQ(model->reports().size(), 90u);
 }
 
-TEST_F(PracticeTimeDetailTest, GreatestTimeRangeNeedsThirteenCalendarMonths) {
-  setEvents({event(at(2023, 3, 31, 23, 59))});  // the 13th month back, counting this one as the first
-  EXPECT_EQ(make(TimeRange::last30Days)->greatestTimeRange(), TimeRange::allMonths);
-  setEvents({event(at(2023, 4, 1, 0, 0))});  // the 12th
-  EXPECT_EQ(make(TimeRange::last30Days)->greatestTimeRange(), TimeRange::last12Months);
+TEST_F(PracticeTimeDetailTest, GreatestTimeRangeNeedsThirteenCalendarMonthsOrAScreenOpenedOnAllMonths) {
+  struct Case {
+    const char* name;
+    std::vector<Date> dates;
+    TimeRange opened;
+    TimeRange want;
+  };
+  const Case cases[] = {
+      {"the 13th month back, counting this one as the first", {at(2023, 3, 31, 23, 59)}, TimeRange::last30Days,
+       TimeRange::allMonths},
+      {"the 12th month back", {at(2023, 4, 1, 0, 0)}, TimeRange::last30Days, TimeRange::last12Months},
+      {"no history", {}, TimeRange::last30Days, TimeRange::last12Months},
+      {"opened on all months over five months", {at(2023, 11, 2)}, TimeRange::allMonths, TimeRange::allMonths},
+      {"opened on all months over no history", {}, TimeRange::allMonths, TimeRange::allMonths},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<HistoryEvent> events;
+    for (Date date : c.dates) events.push_back(event(date));
+    setEvents(events);
+    const auto model = make(c.opened);
+    EXPECT_EQ(model->greatestTimeRange(), c.want);
+    model->setTimeRange(TimeRange::last7Days);
+    EXPECT_EQ(model->greatestTimeRange(), c.want) << "another segment keeps the way back";
+  }
 }
 
 TEST_F(PracticeTimeDetailTest, AModelForOneItemCountsOnlyItsEventsByName) {

@@ -57,6 +57,7 @@ TEST_F(PracticeTimeOverviewTest, RowsPerRange) {
 TEST_F(PracticeTimeOverviewTest, Headlines) {
   EXPECT_EQ(make(TimeRange::last7Days)->headline(), "Over the last week you've practiced");
   EXPECT_EQ(make(TimeRange::last30Days)->headline(), "Over the last month you've practiced");
+  EXPECT_EQ(make(TimeRange::last90Days)->headline(), "Over the last 90 days you've practiced");
   EXPECT_EQ(make(TimeRange::last12Months)->headline(), "Over the last year you've practiced");
   EXPECT_EQ(make(TimeRange::allMonths)->headline(), "In total, you've practiced");
 }
