@@ -4,6 +4,8 @@
 #include <future>
 #include <thread>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -156,6 +158,40 @@ TEST_F(PageServerTest, TradesTheTokenInTheAddressForAStrictCookie) {
   EXPECT_EQ(icon.status, 204);
   EXPECT_TRUE(icon.body.empty());
   EXPECT_EQ(get("/favicon.ico").status, 403);
+}
+
+// The page's script is a module that imports the others by relative path ("./render.js"): every
+// module it reaches is one of the program's files, served as JavaScript with the page's headers.
+TEST_F(PageServerTest, ServesEveryModuleThePageImportsWithTheSafetyHeaders) {
+  const HttpResponse page = get("/", pageHeaders());
+  const std::string policy = page.header("Content-Security-Policy");
+  EXPECT_THAT(policy, HasSubstr("script-src 'self';"));
+  const std::string entryTag = R"(<script type="module" src=")";
+  const std::size_t entryAt = page.body.find(entryTag);
+  ASSERT_NE(entryAt, std::string::npos) << "the page loads no module script";
+  const std::size_t entryFrom = entryAt + entryTag.size();
+  std::vector<std::string> pending{page.body.substr(entryFrom, page.body.find('"', entryFrom) - entryFrom)};
+  std::set<std::string> reached;
+  while (!pending.empty()) {
+    const std::string path = pending.back();
+    pending.pop_back();
+    if (!reached.insert(path).second) continue;
+    SCOPED_TRACE(path);
+    const HttpResponse script = get(path, pageHeaders());
+    ASSERT_EQ(script.status, 200);
+    EXPECT_THAT(script.header("Content-Type"), HasSubstr("text/javascript"));
+    EXPECT_EQ(script.header("Content-Security-Policy"), policy);
+    EXPECT_EQ(script.header("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(script.header("Cross-Origin-Resource-Policy"), "same-origin");
+    std::istringstream lines(script.body);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("import ")) continue;
+      const std::size_t from = line.find("\"./");
+      ASSERT_NE(from, std::string::npos) << "an import from outside the page's files: " << line;
+      pending.push_back(line.substr(from + 2, line.find('"', from + 1) - from - 2));
+    }
+  }
+  EXPECT_GT(reached.size(), 1u) << "the page's script imports no module";
 }
 
 TEST_F(PageServerTest, RefusesEveryRequestThatBreaksASafetyRule) {
