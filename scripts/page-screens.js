@@ -2,7 +2,8 @@
 // Screenshots of the page's screens at a fixed viewport, in light and dark, and a pixel-for-pixel
 // comparison of two such sets: the check that a change to the page's renderer draws nothing
 // differently. Each screen is reached by the same clicks on a fresh fixture server (every node
-// kind) and on a fresh tarn; motion is reduced so nothing is caught mid-animation.
+// kind) and on a fresh tarn; motion is reduced so nothing is caught mid-animation, and Chromium
+// rasterises on one thread so one build draws the same pixels on every run.
 //
 //   node scripts/page-screens.js shoot DIR          (fixture and tarn from build/debug, or from
 //                                                    $TARN_FIXTURE_SERVER and $TARN_EXECUTABLE)
@@ -13,6 +14,7 @@
 // screen differs or is missing on one side.
 "use strict";
 
+const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -22,6 +24,17 @@ const build = path.join(__dirname, "..", "build", "debug");
 const FIXTURE = process.env.TARN_FIXTURE_SERVER || path.join(build, "tarn_fixture_server");
 const TARN = process.env.TARN_EXECUTABLE || path.join(build, "tarn");
 const VIEWPORT = { width: 390, height: 844 };
+
+// Headless Chromium as the browser tests launch it, rasterising on one thread and whole tiles, so
+// that one build's pictures do not vary from run to run by a shade at anti-aliased edges.
+function launchSteady() {
+  const playwright = require(path.join(__dirname, "..", "tests", "browser", "node_modules", "playwright-core"));
+  const executablePath = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+    "--disable-sync", "--num-raster-threads=1", "--disable-partial-raster", "--force-device-scale-factor=1"];
+  if (process.getuid() === 0) args.push("--no-sandbox");
+  return playwright.chromium.launch({ executablePath, headless: true, args, timeout: 60000 });
+}
 
 // Helpers bound to one page: every wait is for a condition, and bounded. tap() clicks an element
 // (a test identifier or a locator) and waits until the page has drawn the program's answer.
@@ -194,7 +207,7 @@ async function openPage(browser, server, scheme) {
 
 async function shoot(dir) {
   fs.mkdirSync(dir, { recursive: true });
-  const browser = await h.launchBrowser();
+  const browser = await launchSteady();
   const runs = [["fixture", FIXTURE, () => [], FIXTURE_SCREENS], ["tarn", TARN, (data) => ["--no-browser", "--data-dir", data,
     "--port", "0", "UI_TESTING"], TARN_SCREENS]];
   try {
@@ -205,9 +218,6 @@ async function shoot(dir) {
         try {
           const { context, page } = await openPage(browser, server, scheme);
           const d = driver(page);
-          // Chromium's first picture of a page may differ from later ones by a shade at some
-          // edges; a first one that is thrown away keeps that out of the comparison.
-          await page.screenshot({ animations: "disabled" });
           for (const [screen, act] of screens) {
             await act(d);
             await d.settled();
