@@ -64,6 +64,26 @@ Node chart() {
   return Chart(content).id("week_chart");
 }
 
+// Rows ranked by minutes whose length marks crowd at the right end ("10h" beside "11h 40m" at
+// phone width), as the most-practised screen draws them.
+Node rankChart() {
+  ChartContent content;
+  content.orientation = ChartOrientation::Horizontal;
+  content.height = 88;
+  content.xLabel = "Exercise";
+  content.yLabel = "Minutes";
+  const std::pair<const char*, double> rows[] = {{"Scales (10h 50m)", 650}, {"Etude (6h 40m)", 400}};
+  for (const auto& [title, minutes] : rows) {
+    content.bars.push_back({Value(title), minutes, Color::cyan(), 1});
+    content.xAxis.marks.push_back({Value(title), std::string(title), false, false, false});
+  }
+  const char* lengths[] = {"0m", "1h 40m", "3h 20m", "5h", "6h 40m", "8h 20m", "10h", "11h 40m"};
+  for (int step = 0; step < 8; ++step) {
+    content.yAxis.marks.push_back({Value(step * 100.0), std::string(lengths[step]), true, true, false});
+  }
+  return Chart(content).id("rank_chart");
+}
+
 // The interface kit's round and rounded shortcut buttons, as the metronome panel draws them.
 Node kitButtons(Binding<std::string> last) {
   std::vector<Node> buttons;
@@ -185,7 +205,7 @@ Node practiceScreen(Scope& scope) {
            .prop("backgroundLayers", Value::array({Value{{"shape", "circle"}, {"cornerRadius", 0}, {"square", true},
                                                           {"fill", "#FF9500FF"}, {"shadow", nullptr}}}))
            .id("round_badge"),
-       Group(Text("In a group").id("group_text")), chart(), kitButtons(last)});
+       Group(Text("In a group").id("group_text")), chart(), rankChart(), kitButtons(last)});
 
   Node sortMenu = Menu(Label("Sort", "arrow.up.arrow.down"),
                        {MenuButton("Name", [last] { record("sort name", last); }, "textformat"),

@@ -107,6 +107,51 @@ test("draws every node kind with identifiers and labels, in light and dark", asy
   await expectAction("kit plus button");
 });
 
+test("charts are drawn at their laid-out width; labels stay inside, apart and readable on their bars", async () => {
+  const charts = () => page.evaluate(() => ["week_chart", "rank_chart"].map((id) => {
+    const figure = document.querySelector(`[data-testid="${id}"]`);
+    figure.scrollIntoView({ block: "center" });
+    const box = figure.getBoundingClientRect();
+    const svg = figure.querySelector("svg");
+    const labels = [...svg.querySelectorAll("text.axis-label:not(.on-bar)")].map((t) => {
+      const r = t.getBoundingClientRect();
+      return { text: t.textContent, row: t.classList.contains("row-label"), left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+    });
+    const rule = svg.querySelector("line.rule");
+    return { id, width: box.width, height: box.height, drawnWidth: svg.viewBox.baseVal.width,
+      drawnHeight: svg.getBoundingClientRect().height, box: { left: box.left, right: box.right, top: box.top, bottom: box.bottom },
+      labels, dashes: rule && getComputedStyle(rule).strokeDasharray,
+      onBar: [...svg.querySelectorAll("text.on-bar")].map((t) => getComputedStyle(t).fill) };
+  }));
+  for (const chart of await charts()) {
+    assert.ok(Math.abs(chart.drawnWidth - chart.width) <= 1, `${chart.id} is drawn ${chart.drawnWidth} wide in ${chart.width}`);
+    assert.ok(Math.abs(chart.drawnHeight - chart.height) <= 1, `${chart.id} is ${chart.drawnHeight} high in ${chart.height}`);
+    for (const label of chart.labels) {
+      assert.ok(label.left >= chart.box.left - 0.5 && label.right <= chart.box.right + 0.5 && label.top >= chart.box.top - 0.5 &&
+        label.bottom <= chart.box.bottom + 0.5, `${chart.id}: "${label.text}" leaves the chart`);
+    }
+    const all = chart.labels;
+    for (let i = 0; i < all.length; ++i) {
+      for (let j = i + 1; j < all.length; ++j) {
+        const [a, b] = [all[i], all[j]];
+        const overlap = a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+        assert.ok(!overlap, `${chart.id}: "${a.text}" and "${b.text}" overlap`);
+      }
+    }
+  }
+  const [week, rank] = await charts();
+  assert.equal(week.dashes, "none", "the average rule is solid");
+  const lengths = rank.labels.filter((l) => !l.row).map((l) => l.text);
+  assert.ok(lengths[0] === "0m" && lengths.length < 8, `crowded lengths are thinned evenly: ${lengths.join(", ")}`);
+  // On a cyan bar a row's label is dark.
+  assert.deepEqual(rank.onBar, ["rgb(0, 0, 0)", "rgb(0, 0, 0)"]);
+
+  // A narrower window draws the charts again at their new width.
+  await page.setViewportSize({ width: 330, height: 844 });
+  await h.eventually(async () => (await charts()).every((c) => Math.abs(c.drawnWidth - c.width) <= 1),
+    "the charts were not drawn again at the narrower width");
+});
+
 test("a tap reaches the program and the page shows its effect", async () => {
   await byId("tap_button").click();
   await expectAction("tap_button");

@@ -2,7 +2,7 @@
 // segments, text fields and search fields. A field keeps what the user typed while its edits are
 // on their way to the program, and takes the focus only when the program's wish changes.
 
-import { accepts, element, flowChildren, icon, kids, placeChildren, setAttr, setText, textSpan } from "./dom.js";
+import { accepts, cssColor, element, flowChildren, icon, kids, placeChildren, setAttr, setText, textSpan } from "./dom.js";
 import { currentNode } from "./drawn.js";
 import { bindChoice, bindPress } from "./gestures.js";
 import { hasTextInFlight, heldBack, send } from "./outbox.js";
@@ -50,6 +50,9 @@ registerKinds({
       const input = el.__input;
       input.checked = !!node.props.isOn;
       input.disabled = !!node.props.disabled;
+      // A switch that is on shows the node's tint when it has one, else the system green.
+      if (node.props.tint) input.style.setProperty("--switch-on", cssColor(node.props.tint));
+      else input.style.removeProperty("--switch-on");
       setAttr(input, "aria-label", node.label || node.text);
       const content = flowChildren(node);
       if (!content.length && node.text) placeChildren(el.__content, [textSpan(el.__content, node.text)]);
