@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,30 +87,29 @@ class HttpClient {
   std::optional<HttpResponse> stream(std::string_view target, const Headers& headers, const StreamReader& reader) {
     namespace http = boost::beast::http;
     if (!send(request(boost::beast::http::verb::get, target, headers))) return std::nullopt;
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    Parser parser;
+    unbound(parser);
     boost::system::error_code ec;
     http::read_header(socket_, buffer_, parser, ec);
     if (ec) return fail("reading the stream's head", ec);
-    HttpResponse response;
+    bool isEnded = false;
     while (true) {
       if (parser.is_done()) {
-        response.isEnded = true;
+        isEnded = true;
         break;
       }
       http::read_some(socket_, buffer_, parser, ec);
       if (ec == http::error::need_buffer) ec = {};
       if (ec == http::error::end_of_stream || ec == http::error::partial_message || ec == boost::asio::error::eof ||
           ec == boost::asio::error::connection_reset) {
-        response.isEnded = true;
+        isEnded = true;
         break;
       }
       if (ec) return fail("reading the stream", ec);
       if (!reader(parser.get().body())) break;
     }
-    response.status = parser.get().result_int();
-    response.headers = parser.get().base();
-    response.body = parser.get().body();
+    HttpResponse response = responseOf(parser);
+    response.isEnded = isEnded;
     return response;
   }
 
@@ -124,18 +124,13 @@ class HttpClient {
 
   /// Reads one response on the connection.
   std::optional<HttpResponse> readResponse() {
-    namespace http = boost::beast::http;
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    Parser parser;
+    unbound(parser);
     boost::system::error_code ec;
-    http::read(socket_, buffer_, parser, ec);
+    boost::beast::http::read(socket_, buffer_, parser, ec);
     if (ec) return fail("reading the answer", ec);
-    HttpResponse response;
-    response.status = parser.get().result_int();
-    response.headers = parser.get().base();
-    response.body = std::move(parser.get().body());
     if (!parser.get().keep_alive()) close();
-    return response;
+    return responseOf(parser);
   }
 
   /// True when the server has closed the connection: a read finds its end, within the bound.
@@ -155,6 +150,19 @@ class HttpClient {
   const std::string& error() const { return error_; }
 
  private:
+  using Parser = boost::beast::http::response_parser<boost::beast::http::string_body>;
+
+  // Test answers may be of any length.
+  static void unbound(Parser& parser) { parser.body_limit(std::numeric_limits<std::uint64_t>::max()); }
+
+  static HttpResponse responseOf(Parser& parser) {
+    HttpResponse response;
+    response.status = parser.get().result_int();
+    response.headers = parser.get().base();
+    response.body = std::move(parser.get().body());
+    return response;
+  }
+
   template <class Body = boost::beast::http::string_body>
   using RequestOf = boost::beast::http::request<Body>;
   using Request = RequestOf<>;
