@@ -166,7 +166,7 @@ void BM_PageRequestsUnderFlood(benchmark::State& state) {
     state.counters["streams_replaced"] = counts.streamsReplaced;
   }
 }
-BENCHMARK(BM_PageRequestsUnderFlood)->Arg(0)->Arg(1)->Arg(2)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageRequestsUnderFlood)->Arg(0)->Arg(1)->Arg(2)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
