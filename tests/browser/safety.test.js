@@ -83,8 +83,12 @@ test("refuses requests that break the safety rules and changes nothing", async (
     const host = `127.0.0.1:${server.port}`;
     const cookie = `tarn-${server.port}=${server.token}`;
     const post = { "Content-Type": "application/json", Cookie: cookie, Origin: server.origin };
-    const before = await request(server.port, { path: "/api/tree", headers: { Host: host, Cookie: cookie } });
-    assert.equal(before.status, 200);
+    // The only item opens a moment after launch: wait for that, so that nothing but our requests
+    // could move the version read here.
+    const before = await h.eventually(async () => {
+      const tree = await request(server.port, { path: "/api/tree", headers: { Host: host, Cookie: cookie } });
+      return tree.status === 200 && tree.body.includes('"current_tempo_field"') && tree;
+    }, "the launch never opened the practice screen", 10000);
     const version = before.headers["x-tarn-version"];
     const tap = JSON.stringify({ key: "0000000000000001", action: "tap", value: null });
 
@@ -190,5 +194,39 @@ test("a page of an earlier launch is refused by the next one and says the progra
   } finally {
     await context.close();
     if (second) assert.equal((await h.stopServer(second)).code, 0);
+  }
+});
+
+test("the newest pages keep their streams; an older one is told it was replaced and stays quiet", async () => {
+  const server = await startTarn("replaced");
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  try {
+    // One page more than the program keeps streams for.
+    const pages = [];
+    for (let i = 0; i < 5; i++) {
+      const page = await context.newPage();
+      await page.goto(i === 0 ? server.address : server.origin + "/");
+      await page.waitForFunction(() => window.tarnPage && window.tarnPage.version > 0, null, { timeout: 15000 });
+      pages.push(page);
+    }
+    const [oldest, ...newer] = pages;
+    await oldest.waitForFunction(() => document.body.classList.contains("replaced"), null, { timeout: 10000 });
+    await h.screenshot(oldest, "tarn-replaced-page");
+    assert.equal(await oldest.evaluate(() => window.tarnPage.connected), false);
+    const stale = await oldest.evaluate(() => window.tarnPage.version);
+
+    // A change made in the newest page reaches every kept page, and not the replaced one.
+    await newer[3].locator('[data-testid="history_tab"]').click();
+    const changed = await newer[3].evaluate(() => window.tarnPage.settled());
+    assert.ok(changed > stale, "the tap changed nothing");
+    for (const page of newer) {
+      await page.waitForFunction((v) => window.tarnPage.version >= v, changed, { timeout: 10000 });
+      assert.equal(await page.evaluate(() => document.body.classList.contains("replaced")), false);
+    }
+    assert.equal(await oldest.evaluate(() => window.tarnPage.version), stale, "the replaced page took the stream back");
+    assert.equal(await oldest.evaluate(() => document.body.classList.contains("replaced")), true);
+  } finally {
+    await context.close();
+    assert.equal((await h.stopServer(server)).code, 0);
   }
 });

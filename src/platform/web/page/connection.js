@@ -82,6 +82,14 @@ export function connect() {
     }
     applyPatch(patch);
   });
+  // A newer page of this launch took the stream (the program keeps only the newest few): this
+  // one stops for good, so that the pages do not take the stream from each other in turn.
+  stream.addEventListener("replaced", () => {
+    stream.close();
+    isConnected = false;
+    document.body.classList.remove("offline");
+    document.body.classList.add("replaced");
+  });
   stream.addEventListener("error", () => {
     isConnected = false;
     document.body.classList.add("offline");
