@@ -155,11 +155,13 @@ const helpers = (page) => {
     await h.eventually(
       () => page.evaluate((n) => [...document.querySelectorAll("figure.chart")].filter((f) => f.getClientRects().length && f.querySelector("svg")).length >= n, charts),
       `${screen}: ${charts} chart(s) drawn`);
+    // What the user sees first: the picture of the next painted frame.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const problems = await page.evaluate(chartProblems);
     assert.deepEqual(problems, [], `${screen}: ${problems.join("; ")}`);
   };
-  const tapText = async (text, scope = page) => {
-    const target = scope.locator(`text=${text}`).first();
+  const tapText = async (text) => {
+    const target = page.locator(`text=${text}`).first();
     await shown(target, `"${text}"`);
     await target.click();
     await settled();
@@ -242,7 +244,9 @@ for (const scheme of ["light", "dark"]) {
     await ui.shown(dayRow, "a day row");
     await dayRow.click();
     await ui.settled();
-    await h.eventually(async () => (await page.locator("text=/, \\d+(h|m)/").count()) > 0, "the day breakdown's rows");
+    // Rows name an item and its time: "Scales, 45m".
+    const itemRow = page.locator("text=/, \\d+(h|m)/");
+    await ui.shown(itemRow, "the day breakdown's rows");
     await shot("day-breakdown");
     await ui.back();
     await ui.expectTitle("Total Practice Time");
@@ -251,8 +255,7 @@ for (const scheme of ["light", "dark"]) {
     await ui.shown(monthRow, "a month row");
     await monthRow.click();
     await ui.settled();
-    await h.eventually(async () => (await page.locator(".section-header, .section header, [role=heading]").count()) > 0 ||
-      (await page.locator("text=/, \\d+(h|m)/").count()) > 0, "the month report's days");
+    await ui.shown(itemRow, "the month report's item rows");
     await shot("month-report");
     await ui.back();
     await ui.back();
