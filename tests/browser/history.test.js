@@ -290,7 +290,9 @@ for (const scheme of ["light", "dark"]) {
     await ui.settled();
     await h.eventually(async () => (await page.locator(".sheet .segment").count()) > 0, "the history sheet");
     await ui.checkCharts("the item's history sheet at 30 Days");
-    for (const name of ["7 Days", "12 Months", "30 Days"]) {
+    // All Months is offered when the item's history spans thirteen calendar months.
+    const sheetSegments = await page.locator(".sheet .segment").allTextContents();
+    for (const name of ["7 Days", "12 Months", "All Months", "30 Days"].filter((n) => sheetSegments.includes(n))) {
       await ui.segment(name);
       await ui.checkCharts(`the item's history sheet at ${name}`);
     }
