@@ -45,7 +45,7 @@ async function openPage(colorScheme) {
 
 const helpers = (page) => {
   const byId = (id) => page.locator(`[data-testid="${id}"]`);
-  const settled = () => page.evaluate(() => window.tarnPage.settled());
+  const settled = () => h.withTimeout(page.evaluate(() => window.tarnPage.settled()), 10000, "the page never settled");
   const title = () => page.locator(".nav-title").first().textContent();
   const expectShown = (locator, what, ms = 5000) =>
     h.eventually(async () => (await locator.count()) > 0 && locator.first().isVisible(), `${what} is not shown`, ms);

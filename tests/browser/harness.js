@@ -81,6 +81,14 @@ async function eventually(predicate, message, ms = 5000) {
   }
 }
 
+// Resolves as `promise` does, or fails with `message` after `ms` (page.evaluate has no bound of
+// its own).
+function withTimeout(promise, ms, message) {
+  let timer;
+  const timeout = new Promise((_, reject) => (timer = setTimeout(() => reject(new Error(`timed out: ${message}`)), ms)));
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
 async function screenshot(page, name) {
   fs.mkdirSync(artifacts, { recursive: true });
   const file = path.join(artifacts, name + ".png");
@@ -120,5 +128,6 @@ async function openPhonePage(browser, address, colorScheme) {
 }
 
 module.exports = {
-  launchBrowser, startServer, stopServer, startTarn, stopTarn, openPhonePage, eventually, screenshot, artifacts,
+  launchBrowser, startServer, stopServer, startTarn, stopTarn, openPhonePage, eventually, withTimeout, screenshot,
+  artifacts,
 };

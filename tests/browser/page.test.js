@@ -32,13 +32,13 @@ beforeEach(async () => {
 
 afterEach(async () => {
   // Whatever the test did, the tree the page drew from patches is the program's tree.
-  const comparison = await page.evaluate(async () => {
+  const comparison = await h.withTimeout(page.evaluate(async () => {
     await window.tarnPage.settled();
     const response = await fetch("/api/tree");
     const snapshot = await response.json();
     return { drawn: window.tarnPage.version, version: snapshot.version,
       same: JSON.stringify(window.tarnPage.tree()) === JSON.stringify(snapshot.root) };
-  });
+  }), 10000, "the page never settled");
   assert.equal(comparison.drawn, comparison.version, "the page did not draw the latest version");
   assert.ok(comparison.same, "the page's tree differs from the program's after its patches");
   const errors = page ? page.errors : [];
@@ -50,7 +50,7 @@ afterEach(async () => {
 
 const byId = (id) => page.locator(`[data-testid="${id}"]`);
 // Waits until the page has drawn the answer to every event it sent.
-const settled = () => page.evaluate(() => window.tarnPage.settled());
+const settled = () => h.withTimeout(page.evaluate(() => window.tarnPage.settled()), 10000, "the page never settled");
 async function expectAction(action) {
   await h.eventually(() => server.actions.includes(action), () => `action "${action}" never reached the program; got ${JSON.stringify(server.actions)}`);
 }

@@ -28,6 +28,17 @@ function startTarn(name, extra = []) {
   return h.startServer(TARN, ["--no-browser", "--data-dir", path.join(dataRoot, name), ...extra]);
 }
 
+// A fresh store holds one item, whose practice screen the program opens by itself shortly after
+// launch, moving the tree's version. Tests that compare versions wait for that first.
+async function launchPushed(server) {
+  const host = `127.0.0.1:${server.port}`;
+  const cookie = `tarn-${server.port}=${server.token}`;
+  return h.eventually(async () => {
+    const tree = await request(server.port, { path: "/api/tree", headers: { Host: host, Cookie: cookie } });
+    return tree.status === 200 && tree.body.includes('"current_tempo_field"') && tree;
+  }, "the program never opened its only item", 20000);
+}
+
 // One raw request, with any headers (Host included), bounded in time.
 function request(port, { method = "GET", path: target = "/", headers = {}, body = null }) {
   return new Promise((resolve, reject) => {
@@ -83,12 +94,7 @@ test("refuses requests that break the safety rules and changes nothing", async (
     const host = `127.0.0.1:${server.port}`;
     const cookie = `tarn-${server.port}=${server.token}`;
     const post = { "Content-Type": "application/json", Cookie: cookie, Origin: server.origin };
-    // The only item opens a moment after launch: wait for that, so that nothing but our requests
-    // could move the version read here.
-    const before = await h.eventually(async () => {
-      const tree = await request(server.port, { path: "/api/tree", headers: { Host: host, Cookie: cookie } });
-      return tree.status === 200 && tree.body.includes('"current_tempo_field"') && tree;
-    }, "the launch never opened the practice screen", 10000);
+    const before = await launchPushed(server);
     const version = before.headers["x-tarn-version"];
     const tap = JSON.stringify({ key: "0000000000000001", action: "tap", value: null });
 
@@ -133,7 +139,13 @@ test("the browser gets an HttpOnly strict cookie and a clean address; other orig
     const errors = [];
     page.on("pageerror", (error) => errors.push(error.message));
     await page.goto(server.address);
+    // Settled: the launch push is done, the page's own first events (its colour scheme) are
+    // answered, and the page shows the program's version.
+    await launchPushed(server);
     await page.waitForFunction(() => window.tarnPage && window.tarnPage.version > 0, null, { timeout: 10000 });
+    await h.withTimeout(page.evaluate(() => window.tarnPage.settled()), 10000, "the page never settled");
+    const version = Number((await launchPushed(server)).headers["x-tarn-version"]);
+    await page.waitForFunction((v) => window.tarnPage.version === v, version, { timeout: 10000 });
     assert.equal(page.url(), server.origin + "/", "the token stays in the address bar");
     assert.equal(await page.evaluate(() => document.cookie), "", "the page's script can read the token");
     const cookies = await context.cookies(server.origin);
@@ -142,8 +154,7 @@ test("the browser gets an HttpOnly strict cookie and a clean address; other orig
     assert.equal(cookie.httpOnly, true);
     assert.equal(cookie.sameSite, "Strict");
     assert.deepEqual(errors, []);
-    await h.screenshot(page, "tarn-empty-tree");
-    const version = await page.evaluate(() => window.tarnPage.version);
+    await h.screenshot(page, "tarn-first-screen");
 
     // Ports of one host are one site, so the browser sends the fixture's strict cookie along with
     // a POST from tarn's page to the fixture server: only the origin check stops it.

@@ -35,6 +35,9 @@ class RunLoopTest : public ::testing::Test {
 
 TEST_F(RunLoopTest, RunsPostedJobsAndDeadlinesInOrderUntilQuit) {
   std::vector<std::string> ran;
+  loop_.async([&] { ran.push_back("async 1"); });
+  loop_.async([&] { ran.push_back("async 2"); });
+  // Read after posting, so the deadlines fall after the async jobs however slowly this thread runs.
   const double now = loop_.clock().monotonicSeconds();
   loop_.asyncAt(now + 0.03, [&] {
     ran.push_back("third deadline");
@@ -42,8 +45,6 @@ TEST_F(RunLoopTest, RunsPostedJobsAndDeadlinesInOrderUntilQuit) {
   });
   loop_.asyncAt(now + 0.01, [&] { ran.push_back("first deadline"); });
   loop_.asyncAt(now + 0.02, [&] { ran.push_back("second deadline"); });
-  loop_.async([&] { ran.push_back("async 1"); });
-  loop_.async([&] { ran.push_back("async 2"); });
   runWithWatchdog();
   EXPECT_EQ(ran, (std::vector<std::string>{"async 1", "async 2", "first deadline",
                                            "second deadline", "third deadline"}));
