@@ -7,6 +7,7 @@ const { spawn, execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 const readline = require("node:readline");
+const { after } = require("node:test");
 
 let playwright;
 try {
@@ -42,6 +43,8 @@ function startServer(program, args = [], options = {}) {
   const server = { child, lines: [], actions: [], stderr: "", address: null, exit: null };
   child.stderr.on("data", (chunk) => (server.stderr += chunk));
   server.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve((server.exit = { code, signal }))));
+  running.add(server);
+  server.exited.then(() => running.delete(server));
   const lines = readline.createInterface({ input: child.stdout });
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`${program} printed no address in 20 s; stderr: ${server.stderr}`)), 20000);
@@ -62,6 +65,16 @@ function startServer(program, args = [], options = {}) {
     server.exited.then((exit) => reject(new Error(`${program} ended early (${JSON.stringify(exit)}): ${server.stderr}`)));
   });
 }
+
+// Servers started and not yet ended. A test that fails before it stops its server would leave
+// it running, and the test file would never end; whatever is left is stopped when the file's
+// tests are done (before the file's own after hooks, which find them ended).
+const running = new Set();
+after(async () => {
+  for (const server of [...running]) {
+    await stopServer(server).catch(() => server.child.kill("SIGKILL"));
+  }
+});
 
 async function stopServer(server, signal = "SIGTERM") {
   if (!server || server.exit) return server && server.exit;

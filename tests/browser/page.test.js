@@ -31,19 +31,28 @@ beforeEach(async () => {
 });
 
 afterEach(async () => {
-  // Whatever the test did, the tree the page drew from patches is the program's tree.
-  const comparison = await h.withTimeout(page.evaluate(async () => {
-    await window.tarnPage.settled();
-    const response = await fetch("/api/tree");
-    const snapshot = await response.json();
-    return { drawn: window.tarnPage.version, version: snapshot.version,
-      same: JSON.stringify(window.tarnPage.tree()) === JSON.stringify(snapshot.root) };
-  }), 10000, "the page never settled");
-  assert.equal(comparison.drawn, comparison.version, "the page did not draw the latest version");
-  assert.ok(comparison.same, "the page's tree differs from the program's after its patches");
+  let comparison;
+  let exit;
   const errors = page ? page.errors : [];
-  if (context) await context.close();
-  const exit = await h.stopServer(server);
+  try {
+    // Whatever the test did, the tree the page drew from patches is the program's tree: once the
+    // page's events are answered, the page reaches the program's latest version (a change made
+    // after an answer comes by the stream a moment later) and then shows the program's tree.
+    comparison = await h.withTimeout(page.evaluate(async () => {
+      await window.tarnPage.settled();
+      for (;;) {
+        const snapshot = await (await fetch("/api/tree")).json();
+        await window.tarnPage.whenVersion(snapshot.version);
+        if (window.tarnPage.version === snapshot.version)
+          return { version: snapshot.version, same: JSON.stringify(window.tarnPage.tree()) === JSON.stringify(snapshot.root) };
+      }
+    }), 10000, "the page never drew the program's latest version");
+  } finally {
+    // Closed whatever failed above, so a failing test never leaves the server running.
+    if (context) await context.close();
+    exit = await h.stopServer(server);
+  }
+  assert.ok(comparison.same, `the page's tree differs from the program's after its patches (version ${comparison.version})`);
   assert.deepEqual(errors, [], "the page threw");
   assert.equal(exit.code, 0, `the fixture server did not end cleanly: ${server.stderr}`);
 });
