@@ -126,9 +126,10 @@ async function stopTarn(server) {
 
 // A page on `address` at phone size (390 x 844) in `colorScheme`, collecting in `page.problems`
 // what it throws and every console error (a failed request included); resolves once the first
-// tree is drawn.
-async function openPhonePage(browser, address, colorScheme) {
+// tree is drawn. `initScript`, when given, runs in the page before the page's own scripts.
+async function openPhonePage(browser, address, colorScheme, initScript = null) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, colorScheme });
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   page.problems = [];
   page.on("pageerror", (error) => page.problems.push(`threw: ${error.message}`));

@@ -23,7 +23,36 @@ after(async () => {
   assert.equal(exit && exit.code, 0, `tarn did not end cleanly: ${server && server.stderr}`);
 });
 
-const openPage = (colorScheme) => h.openPhonePage(browser, server.address, colorScheme);
+const openPage = (colorScheme, initScript) => h.openPhonePage(browser, server.address, colorScheme, initScript);
+
+// Runs in the page first: records the page's use of the screen wake lock in window.wakeLockLog
+// (each request, and the release of each lock it got), and lets the test hide and show the page
+// (window.setPageHidden). With `refuse`, every request is refused.
+function watchWakeLock(refuse) {
+  const log = (window.wakeLockLog = { requests: 0, releases: 0, held: 0 });
+  let hidden = false;
+  Object.defineProperty(document, "visibilityState", { get: () => (hidden ? "hidden" : "visible") });
+  window.setPageHidden = (value) => {
+    hidden = value;
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
+  const real = navigator.wakeLock;
+  Object.defineProperty(navigator, "wakeLock", {
+    value: {
+      async request(type) {
+        log.requests += 1;
+        if (refuse || !real) throw new DOMException("not allowed here", "NotAllowedError");
+        const lock = await real.request(type);
+        log.held += 1;
+        lock.addEventListener("release", () => {
+          log.releases += 1;
+          log.held -= 1;
+        });
+        return lock;
+      },
+    },
+  });
+}
 
 const helpers = (page) => {
   const byId = (id) => page.locator(`[data-testid="${id}"]`);
@@ -51,8 +80,12 @@ const helpers = (page) => {
     await h.eventually(async () => seconds((text = await shown(byId("stopwatch")))) >= 60,
       () => `the stopwatch did not reach a minute; it shows "${text}"`, 20000);
   };
+  // Shows the practice tab and, when it shows the list, opens the first item.
   const toPracticeScreen = async () => {
     await byId("practice_tab").click();
+    await h.eventually(async () => (await byId("current_tempo_field").count()) > 0 || (await byId("ExerciseRow").count()) > 0,
+      "the practice tab shows neither the practice screen nor the list", 10000);
+    if ((await byId("current_tempo_field").count()) === 0) await page.locator('[data-testid="ExerciseRow"]:visible').first().click();
     await expectShown(byId("current_tempo_field"), "the practice screen", 10000);
   };
   return { byId, byLabel, title, expectShown, expectToday, runStopwatchForAMinute, toPracticeScreen };
@@ -125,4 +158,43 @@ test("the practice screen with every tool, and its sheets, in light and dark", a
     assert.deepEqual(page.problems, [], `the page reported problems in ${scheme}`);
     await context.close();
   }
+});
+
+test("the page keeps the display awake while the practice screen is shown", async () => {
+  // A browser that refuses the lock: the screen works as ever, and nothing is reported.
+  const refused = await openPage("light", `(${watchWakeLock})(true)`);
+  const other = helpers(refused.page);
+  await other.toPracticeScreen();
+  await h.eventually(async () => (await refused.page.evaluate(() => window.wakeLockLog.requests)) === 1,
+    "the page asked for no wake lock");
+  const tempo = Number(await other.byId("current_tempo_field").inputValue());
+  await other.byId("plus button").click();
+  await h.eventually(async () => Number(await other.byId("current_tempo_field").inputValue()) === tempo + 1,
+    "the plus button does nothing");
+  assert.deepEqual(refused.page.problems, [], "a refused wake lock made the page report problems");
+  await refused.context.close();
+
+  const { context, page } = await openPage("light", watchWakeLock);
+  const { byId, expectShown, toPracticeScreen } = helpers(page);
+  let seen = {};
+  const expectLog = (want, what) =>
+    h.eventually(async () => {
+      seen = await page.evaluate(() => ({ ...window.wakeLockLog }));
+      return Object.entries(want).every(([name, value]) => seen[name] === value);
+    }, () => `${what}: the wake lock's log is ${JSON.stringify(seen)}`);
+  await toPracticeScreen();
+  await expectLog({ requests: 1, held: 1 }, "the practice screen holds no wake lock");
+
+  // Hidden, the page lets the display sleep; visible again, it asks anew.
+  await page.evaluate(() => window.setPageHidden(true));
+  await expectLog({ releases: 1, held: 0 }, "the hidden page keeps its wake lock");
+  await page.evaluate(() => window.setPageHidden(false));
+  await expectLog({ requests: 2, held: 1 }, "the page visible again asks for no wake lock");
+
+  // Leaving the screen releases it.
+  await byId("back_button").click();
+  await expectShown(byId("sort_order_menu"), "the practice list");
+  await expectLog({ requests: 2, releases: 2, held: 0 }, "the practice list keeps the wake lock");
+  assert.deepEqual(page.problems, [], "the page reported problems");
+  await context.close();
 });

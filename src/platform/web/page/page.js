@@ -10,6 +10,7 @@ import "./lists.js";
 import "./navigation.js";
 import "./overlays.js";
 import "./charts.js";
+import "./wakelock.js";
 import { connect, isConnected, renderMs, renderedVersion, snapshotBytes, tree, whenVersion } from "./connection.js";
 import { element } from "./dom.js";
 import { isSending, lastEventVersion, send, tellColorScheme } from "./outbox.js";
