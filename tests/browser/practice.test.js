@@ -127,10 +127,12 @@ test("a stopwatch run followed by a chosen timer counts, and a rename closed wit
   await context.close();
 });
 
-test("the practice screen with every tool, and its sheets, in light and dark", async () => {
+test("the practice screen with every tool, its menus and its sheets, in light and dark", async () => {
   for (const scheme of ["light", "dark"]) {
     const { context, page } = await openPage(scheme);
     const { byId, byLabel, expectShown, toPracticeScreen } = helpers(page);
+    const settled = () => page.evaluate(() => window.tarnPage.settled());
+    const background = (selector) => page.evaluate((s) => getComputedStyle(document.querySelector(s)).backgroundColor, selector);
     await toPracticeScreen();
     await byLabel("show exercise settings").click();
     await expectShown(byId("exercise_name_field"), "the settings sheet");
@@ -140,18 +142,52 @@ test("the practice screen with every tool, and its sheets, in light and dark", a
         await byId(tool).click();
         await h.eventually(() => byId(tool).locator("input").isChecked(), `the ${tool} switch is not on`);
       }
+    } else {
+      // A sheet stands raised above the black screen behind it.
+      assert.notEqual(await background(".sheet"), await background(".nav-stack"), "the sheet has the screen's background");
     }
-    await page.evaluate(() => window.tarnPage.settled());
+    await settled();
     await h.screenshot(page, `practice-settings-${scheme}`);
     await page.keyboard.press("Escape");
     await h.eventually(async () => (await page.locator(".sheet-layer").count()) === 0, "the settings sheet did not close");
     await expectShown(byId("bookmark_tool"), "the bookmark tool");
-    await page.evaluate(() => window.tarnPage.settled());
+    await settled();
     await h.screenshot(page, `practice-screen-${scheme}`);
+
+    // The long rhythm menu opens inside the screen, between the navigation bar and the tab bar,
+    // its first entry in sight.
+    await byLabel("beat patterns").click();
+    const popup = page.locator(".menu.open > .menu-popup");
+    await expectShown(popup, "the rhythm menu");
+    await settled();
+    const box = await popup.boundingBox();
+    const bar = await page.locator(".nav-bar").first().boundingBox();
+    const tabs = await page.locator(".tab-bar").boundingBox();
+    assert.ok(box.y >= bar.y + bar.height && box.y + box.height <= tabs.y,
+      `the rhythm menu (${JSON.stringify(box)}) reaches under the navigation bar (${JSON.stringify(bar)}) or the tab bar (${JSON.stringify(tabs)})`);
+    const first = await popup.locator(".menu-entry").first().boundingBox();
+    assert.ok(first.y >= box.y && first.y + first.height <= box.y + box.height, "the rhythm menu's first entry is hidden");
+    await h.screenshot(page, `practice-rhythms-${scheme}`);
+    await page.keyboard.press("Escape");
+    await h.eventually(async () => (await popup.count()) === 0, "the rhythm menu did not close");
+
+    if (scheme === "light") {
+      // With no bookmarks, a long press on the bookmark tool opens nothing, and the next tap
+      // elsewhere is not spent on closing it.
+      await byId("bookmark_tool").click({ button: "right" });
+      await settled();
+      assert.equal(await page.locator(".menu.open").count(), 0, "an empty bookmarks menu is open");
+      const tempo = Number(await byId("current_tempo_field").inputValue());
+      await byId("plus button").click();
+      await h.eventually(async () => Number(await byId("current_tempo_field").inputValue()) === tempo + 1,
+        "the tap after the long press did not reach the plus button");
+      await byId("minus button").click();
+      await h.eventually(async () => Number(await byId("current_tempo_field").inputValue()) === tempo, "the minus button does nothing");
+    }
 
     await byLabel("show exercise notes").click();
     await expectShown(page.locator(".sheet-layer"), "the notes sheet");
-    await page.evaluate(() => window.tarnPage.settled());
+    await settled();
     await h.screenshot(page, `practice-notes-${scheme}`);
     await page.keyboard.press("Escape");
     await h.eventually(async () => (await page.locator(".sheet-layer").count()) === 0, "the notes sheet did not close");

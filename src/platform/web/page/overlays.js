@@ -6,7 +6,7 @@ import { accepts, element, flowChildren, icon, kids, placeChildren, setAttr, set
 import { currentNode, localOf } from "./drawn.js";
 import { bindPress, bindSheetDrag } from "./gestures.js";
 import { send } from "./outbox.js";
-import { afterPass, app, draw, fill, openMenus, overlayLayer, registerKinds } from "./render.js";
+import { afterPass, app, draw, fill, isMenuEntry, openMenus, overlayLayer, registerKinds } from "./render.js";
 
 registerKinds({
   Menu: {
@@ -23,7 +23,12 @@ registerKinds({
     },
     update(el, node, context) {
       const [label, popup] = el.children.length === 2 ? el.children : [el.querySelector(".menu-label"), el.querySelector(".menu-popup")];
-      const open = !!node.props.open;
+      const entries = node.children.filter(isMenuEntry);
+      // A menu without entries (bookmarks before the first, a stopwatch not started) shows
+      // nothing: opened, it is closed again at once, so no empty popup hangs there and no tap
+      // is spent on closing what cannot be seen.
+      const open = !!node.props.open && entries.length > 0;
+      if (node.props.open && !open && accepts(node, "dismiss")) send(node.key, "dismiss");
       el.classList.toggle("open", open);
       el.classList.toggle("submenu", !!context.inMenu);
       label.setAttribute("aria-expanded", open ? "true" : "false");
@@ -38,7 +43,6 @@ registerKinds({
       } else {
         placeChildren(label, menuLabel ? [draw(menuLabel, context)] : [textSpan(label, node.props.title || node.label || "")]);
       }
-      const entries = node.children.filter((c) => c.kind === "Button" || c.kind === "Menu");
       fill(popup, entries, { ...context, inMenu: true, menu: node });
       popup.hidden = !open;
       if (open) openMenus.push(node);
@@ -173,12 +177,27 @@ function dismiss(el) {
   if (current && accepts(current, "dismiss")) send(current.key, "dismiss");
 }
 
-// An open menu hangs below its label, towards the side with room, and opens upwards when
-// there is more room above: it stays inside the column and scrolls when it is still too long.
+// An open menu hangs below its label when it fits there, else above it when it fits there; a
+// menu too long for either side hangs below and scrolls, unless the room above is more than
+// twice the room below. Either way it stays inside the visible part of its screen (between the
+// navigation bar and the tab or bottom bar) and never reaches under a bar.
 const MENU_MARGIN_PX = 8;
+const MENU_GAP_PX = 6;
+function visibleBounds(popup) {
+  const column = app.getBoundingClientRect();
+  const screen = popup.closest(".screen");
+  if (!screen) return column;
+  const shown = screen.getBoundingClientRect();
+  return {
+    left: Math.max(shown.left, column.left),
+    right: Math.min(shown.right, column.right),
+    top: Math.max(shown.top, column.top),
+    bottom: Math.min(shown.bottom, column.bottom),
+  };
+}
 function placeMenus() {
-  const bounds = app.getBoundingClientRect();
   for (const popup of app.querySelectorAll(".menu.open:not(.submenu) > .menu-popup")) {
+    const bounds = visibleBounds(popup);
     const s = popup.style;
     s.left = s.right = s.top = s.bottom = s.maxHeight = "";
     const label = popup.parentElement.getBoundingClientRect();
@@ -187,15 +206,16 @@ function placeMenus() {
       s.right = "auto";
       s.left = Math.min(0, bounds.right - MENU_MARGIN_PX - box.width - label.left) + "px";
     }
-    const below = bounds.bottom - MENU_MARGIN_PX - label.bottom - 6;
-    const above = label.top - bounds.top - MENU_MARGIN_PX - 6;
+    const below = Math.max(0, bounds.bottom - MENU_MARGIN_PX - label.bottom - MENU_GAP_PX);
+    const above = Math.max(0, label.top - bounds.top - MENU_MARGIN_PX - MENU_GAP_PX);
     box = popup.getBoundingClientRect();
-    if (box.height > below && above > below) {
+    const opensUp = box.height > below && (box.height <= above || above > 2 * below);
+    if (opensUp) {
       s.top = "auto";
-      s.bottom = "calc(100% + 6px)";
+      s.bottom = `calc(100% + ${MENU_GAP_PX}px)`;
       s.maxHeight = above + "px";
     } else {
-      s.maxHeight = Math.max(below, 120) + "px";
+      s.maxHeight = below + "px";
     }
   }
 }

@@ -70,12 +70,15 @@ function retain(node) {
   const entry = drawn.get(node.key);
   if (!entry || entry.node !== node) return;
   next.set(node.key, entry);
-  if (node.kind === "Menu" && node.props.open) openMenus.push(node);
+  if (node.kind === "Menu" && node.props.open && node.children.some(isMenuEntry)) openMenus.push(node);
   for (const child of node.children) {
     if (child.kind === "Sheet" || child.kind === "Alert") presented.push(child);
     else retain(child);
   }
 }
+
+// What a menu's popup lists: its buttons and submenus.
+export const isMenuEntry = (child) => child.kind === "Button" || child.kind === "Menu";
 
 export function drawAll(children, context) {
   return children.map((child) => draw(child, context));
