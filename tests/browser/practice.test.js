@@ -131,7 +131,12 @@ test("the practice screen with every tool, its menus and its sheets, in light an
   for (const scheme of ["light", "dark"]) {
     const { context, page } = await openPage(scheme);
     const { byId, byLabel, expectShown, toPracticeScreen } = helpers(page);
-    const settled = () => page.evaluate(() => window.tarnPage.settled());
+    // Every event answered and drawn, and no sheet or menu still sliding in.
+    const settled = async () => {
+      await page.evaluate(() => window.tarnPage.settled());
+      await h.eventually(() => page.evaluate(() => document.getAnimations().every((a) => a.playState !== "running")),
+        "the page's animations do not end");
+    };
     const background = (selector) => page.evaluate((s) => getComputedStyle(document.querySelector(s)).backgroundColor, selector);
     await toPracticeScreen();
     await byLabel("show exercise settings").click();
