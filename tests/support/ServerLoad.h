@@ -1,8 +1,9 @@
 // ServerLoad: connections that try to starve a page server, on a thread of their own (Boost.Asio):
 // idle connections that send nothing, slow clients that send a request head one byte at a time,
 // and streams opened with the page's cookie. An idle or slow connection the server closes is
-// opened again at once, and a stream the server ends is opened again after `streamRetry` (as a
-// page reconnects), so the pressure stands as long as the load lives. For the page server's load
+// opened again at once, a stream the server ends before sending it anything is opened again at
+// once, and one it ends later is opened again after `streamRetry` (as a page reconnects), so the
+// pressure stands as long as the load lives. For the page server's load
 // test and benchmark; counts may be read from any thread.
 #pragma once
 
@@ -43,6 +44,7 @@ class ServerLoad {
     int streamsOpen = 0;     // receiving, not yet ended
     int streamsEnded = 0;    // ended by the server, in all
     int streamsReplaced = 0; // ended with the event "replaced", in all
+    int streamsEstablished = 0;  // got their first bytes from the server, in all
     int connectFailures = 0;
   };
 
@@ -91,6 +93,7 @@ class ServerLoad {
     std::size_t sent = 0;  // bytes of a slow head written so far
     char byte = 0;         // the one in flight
     bool isReplaced = false;
+    bool isEstablished = false;  // a stream that has received bytes
   };
 
   template <class Change>
@@ -182,6 +185,10 @@ class ServerLoad {
   void readStream(const std::shared_ptr<Client>& client) {
     client->socket.async_read_some(boost::asio::buffer(client->buffer), [this, client](const error_code& ec, std::size_t size) {
       if (ec) return streamEnded(client, true);
+      if (!client->isEstablished) {
+        client->isEstablished = true;
+        count([](Counts& c) { ++c.streamsEstablished; });
+      }
       static constexpr std::string_view kReplaced = "event: replaced\n";
       client->tail.append(client->buffer.data(), size);
       if (client->tail.find(kReplaced) != std::string::npos) client->isReplaced = true;
@@ -198,6 +205,9 @@ class ServerLoad {
       }
       if (client->isReplaced) ++c.streamsReplaced;
     });
+    // A stream ended before it got anything (its head came too late for the server, on a busy
+    // machine) is opened again at once, so the flood always reaches its number of streams.
+    if (!client->isEstablished) return openStream();
     if (!shape_.streamRetry) return;
     auto retry = std::make_shared<boost::asio::steady_timer>(io_, *shape_.streamRetry);
     retry->async_wait([this, retry](const error_code&) { openStream(); });

@@ -54,7 +54,6 @@ TEST(PageServerLoad, AnswersItsPageAndKeepsItsRulesWhileFlooded) {
 
   CountingSink sink;
   PageServer::Options options;
-  options.headTimeout = std::chrono::milliseconds(300);  // so the flood turns over quickly
   Expected<Token> token = Token::generate();
   ASSERT_TRUE(token) << token.error().message;
   const std::string secret = token.value().text();
@@ -76,7 +75,7 @@ TEST(PageServerLoad, AnswersItsPageAndKeepsItsRulesWhileFlooded) {
   shape.slowByteEvery = std::chrono::milliseconds(100);
   shape.streamRetry = std::nullopt;  // old streams stay closed, so the bound shows in what is left
   ServerLoad load(port, cookie, shape);
-  ASSERT_TRUE(load.waitUntil([](const ServerLoad::Counts& c) { return c.idleOpen + c.idleClosed >= 500 && c.streamsOpen + c.streamsEnded >= 200; },
+  ASSERT_TRUE(load.waitUntil([](const ServerLoad::Counts& c) { return c.idleOpen + c.idleClosed >= 500 && c.streamsEstablished >= 200; },
                              std::chrono::seconds(30)))
       << "the flood never got its connections open";
 

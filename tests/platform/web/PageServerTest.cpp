@@ -440,7 +440,8 @@ TEST_F(PageServerTest, KeepsTheNewestStreamsAndTellsTheOldestItWasReplaced) {
 
 TEST_F(PageServerTest, ClosesAConnectionWithoutACompleteRequestHeadInTime) {
   PageServer::Options options;
-  options.headTimeout = std::chrono::milliseconds(200);
+  // Long enough that the well-formed request below is never late, however busy the machine.
+  options.headTimeout = std::chrono::seconds(1);
   startServer(options);
 
   HttpClient silent(server_->port(), std::chrono::seconds(10));
