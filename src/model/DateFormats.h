@@ -35,9 +35,9 @@ Date startOfDay(std::int64_t daysAgo, Date now);
 /// month a year earlier, -1 of the next one.
 Date startOfMonth(std::int64_t monthsAgo, Date now);
 
-/// Clock text: above 3,600 seconds hours, minutes and seconds ("1:00:01"); otherwise minutes and
-/// seconds ("60:00" for one hour, "0:05"). A negative value is "-" and the text of its size
-/// ("-1:05"). A value that is not a finite number gives an empty text and the console line
+/// Clock text, every field of two digits at least: above 3,600 seconds hours, minutes and seconds
+/// ("01:00:01"); otherwise minutes and seconds ("60:00" for one hour, "07:00", "00:05"). A
+/// negative value is "-" and the text of its size ("-01:05"). A value that is not a finite number gives an empty text and the console line
 /// "Unable to parse time. timeInterval = " followed by the value ("nan", "inf" or "-inf").
 std::string positionalTimeString(double seconds);
 

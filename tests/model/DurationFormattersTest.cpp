@@ -19,9 +19,9 @@ TEST(DurationFormatters, WriteTheirTextsInEnUs) {
     const char* want;
   };
   const Case cases[] = {
-      {"hms", DurationFormatters::hoursMinutesSecondsPositional(), 3601, "1:00:01"},
+      {"hms", DurationFormatters::hoursMinutesSecondsPositional(), 3601, "01:00:01"},
       {"ms", DurationFormatters::minutesSecondsPositional(), 3600, "60:00"},
-      {"ms", DurationFormatters::minutesSecondsPositional(), 5, "0:05"},
+      {"ms", DurationFormatters::minutesSecondsPositional(), 5, "00:05"},
       {"abbreviated", DurationFormatters::hoursMinutesAbbreviated(), 7500, "2h 5m"},
       {"abbreviated", DurationFormatters::hoursMinutesAbbreviated(), 0, "0m"},
       {"abbreviated", DurationFormatters::hoursMinutesAbbreviated(), 3600, "1h"},

@@ -310,7 +310,7 @@ TEST_F(PracticeClockTest, AFiveMinuteTimerLandsInTheDailyLogAndTheHistory) {
   EXPECT_EQ(five->accessibilityLabel, "5 minute timer");
   five->action();
   EXPECT_EQ(model->timerSecondsRemaining(), 300);
-  EXPECT_EQ(model->sheetButtons().historyText(), "0:00 today");
+  EXPECT_EQ(model->sheetButtons().historyText(), "00:00 today");
 
   tick(301);
 
@@ -321,7 +321,7 @@ TEST_F(PracticeClockTest, AFiveMinuteTimerLandsInTheDailyLogAndTheHistory) {
   EXPECT_EQ(events[0].exerciseName, item_.name);
   EXPECT_EQ(events[0].practiceTime, 5);
   EXPECT_EQ(model->recentPracticeSessions().size(), 1u);
-  EXPECT_EQ(model->sheetButtons().historyText(), "5:00 today");
+  EXPECT_EQ(model->sheetButtons().historyText(), "05:00 today");
   EXPECT_EQ(beeps_, (std::vector<int>{0, 1, 2}));
 }
 

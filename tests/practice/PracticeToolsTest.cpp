@@ -179,8 +179,8 @@ TEST_F(PracticeToolsTest, TheStopwatchToolHasNoMenuBeforeItStartsAndATapWhileRun
   stopwatch.primaryAction();
   tick(4);
   stopwatch = model->practiceToolsGrid().stopwatch;
-  EXPECT_EQ(stopwatch.timeText(), "0:04");
-  EXPECT_EQ(stopwatch.accessibilityLabel(), "stopwatch 0:04");
+  EXPECT_EQ(stopwatch.timeText(), "00:04");
+  EXPECT_EQ(stopwatch.accessibilityLabel(), "stopwatch 00:04");
   const auto options = stopwatch.menuOptions();
   ASSERT_TRUE(options);
   std::vector<std::string> titles;
@@ -283,7 +283,7 @@ TEST_F(PracticeToolsTest, TheSheetButtonsOpenTheirSheetsAndShowTodaysTime) {
   EXPECT_EQ(buttons[0].title.text, "Notes");
   EXPECT_EQ(buttons[1].accessibilityLabel, "show exercise history");
   EXPECT_EQ(buttons[1].title.image, Assets::Image::graph);
-  EXPECT_EQ(buttons[1].title.text, "0:00 today");
+  EXPECT_EQ(buttons[1].title.text, "00:00 today");
   EXPECT_EQ(buttons[2].accessibilityLabel, "show exercise settings");
   EXPECT_EQ(buttons[2].title.image, Assets::Image::settings);
   EXPECT_EQ(buttons[2].title.text, "Settings");
@@ -297,7 +297,7 @@ TEST_F(PracticeToolsTest, TheSheetButtonsOpenTheirSheetsAndShowTodaysTime) {
 
   singletons_->history()->recordSession(
       PracticeSession{loop_.now() - 3725.0, item_, 3725, PracticeSession::SessionType::stopwatch});
-  EXPECT_EQ(model->sheetButtons().buttons()[1].title.text, "1:02:05 today");
+  EXPECT_EQ(model->sheetButtons().buttons()[1].title.text, "01:02:05 today");
 }
 
 }  // namespace

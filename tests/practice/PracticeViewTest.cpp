@@ -110,7 +110,7 @@ TEST_F(PracticeViewTest, OpensWithTheItemsTitleTheItsTempoAndTheDisplayKeptAwake
   EXPECT_TRUE(ui().exists(byId("stopwatch")));
   EXPECT_EQ(ui().the(byKind(Kind::Grid)).prop("columns"), 2);
   EXPECT_EQ(ui().texts(byKind(Kind::Text).within(byLabel("show exercise history"))),
-            (std::vector<std::string>{" 0:00 today"}));
+            (std::vector<std::string>{" 00:00 today"}));
 
   ui().goBack();
   EXPECT_FALSE(IdleTimer::shared().isIdleTimerDisabled());
@@ -346,8 +346,8 @@ TEST_F(PracticeViewTest, TheStopwatchFaceCountsUpAndATapRecordsTheRun) {
   EXPECT_EQ(ui().the(byId("stopwatch")).accessibilityLabel(), "stopwatch ");
   ui().tap(byId("stopwatch"));
   ui().advance(5);
-  EXPECT_TRUE(ui().exists(byText("0:05").within(byId("stopwatch"))));
-  EXPECT_EQ(ui().the(byId("stopwatch")).accessibilityLabel(), "stopwatch 0:05");
+  EXPECT_TRUE(ui().exists(byText("00:05").within(byId("stopwatch"))));
+  EXPECT_EQ(ui().the(byId("stopwatch")).accessibilityLabel(), "stopwatch 00:05");
   ui().choose(byId("stopwatch"), {"Pause"});
   ui().advance(5);
   ui().tap(byId("stopwatch"));  // resumes
@@ -365,9 +365,9 @@ TEST_F(PracticeViewTest, ATimerRunsToZeroLandsInTheLogAndHistoryAndStopsTheMetro
   ui().tap(byId("play pause button"));
   ASSERT_TRUE(singletons_->metronome()->isPlaying());
   ui().choose(byId("timer"), {"1:00"});
-  EXPECT_TRUE(ui().exists(byText("1:00").within(byId("timer"))));
+  EXPECT_TRUE(ui().exists(byText("01:00").within(byId("timer"))));
   ui().advance(30);
-  EXPECT_TRUE(ui().exists(byText("0:30").within(byId("timer"))));
+  EXPECT_TRUE(ui().exists(byText("00:30").within(byId("timer"))));
   ui().advance(31);
 
   const auto& sessions = singletons_->dailyLog()->practiceSessions();
@@ -380,8 +380,11 @@ TEST_F(PracticeViewTest, ATimerRunsToZeroLandsInTheLogAndHistoryAndStopsTheMetro
   EXPECT_FALSE(singletons_->metronome()->isPlaying()) << "the end of the timer stops the metronome";
   EXPECT_TRUE(beeps_.empty());
   EXPECT_EQ(ui().texts(byKind(Kind::Text).within(byLabel("show exercise history"))),
-            (std::vector<std::string>{" 1:00 today"}));
-  EXPECT_FALSE(ui().exists(byText("0:00").within(byId("timer"))));
+            (std::vector<std::string>{" 01:00 today"}));
+  // The face shows no time left, only the hidden text that keeps its width (also "00:00").
+  for (const auto& shown : ui().find(byText("00:00").within(byId("timer")))) {
+    EXPECT_EQ(shown.node->prop("opacity"), 0);
+  }
 
   // A second, silent run: it beeps; then leaving mid-run records it once the screen is gone.
   ui().choose(byId("timer"), {"1:00"});

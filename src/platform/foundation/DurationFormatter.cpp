@@ -4,6 +4,7 @@
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
+#include <unicode/numberformatter.h>
 
 #include <cassert>
 #include <cmath>
@@ -102,7 +103,14 @@ struct DurationFormatter::Impl {
   std::mutex mutex;
   // Built on first use and rebuilt when the locale changes; guarded by mutex.
   std::unique_ptr<icu::MeasureFormat> format;
+  // The locale's plain and two-digit integers, for padding a positional leading field.
+  std::optional<icu::number::LocalizedNumberFormatter> plainInteger;
+  std::optional<icu::number::LocalizedNumberFormatter> twoDigitInteger;
   std::optional<Locale> builtLocale;
+
+  bool padsLeadingField() const {
+    return style == UnitsStyle::Positional && zeroFormatting == ZeroFormatting::Pad;
+  }
 };
 
 DurationFormatter::DurationFormatter(Units units, UnitsStyle style, ZeroFormatting zeroFormatting)
@@ -132,8 +140,11 @@ std::optional<std::string> DurationFormatter::string(double seconds) const {
   const Locale locale = impl_->fixedLocale ? *impl_->fixedLocale : Locale::current();
   UErrorCode status = U_ZERO_ERROR;
   if (!impl_->format || impl_->builtLocale != locale) {
-    impl_->format = std::make_unique<icu::MeasureFormat>(icu::Locale(locale.identifier().c_str()),
-                                                         icuWidth(impl_->style), status);
+    const icu::Locale icuLocale(locale.identifier().c_str());
+    impl_->format = std::make_unique<icu::MeasureFormat>(icuLocale, icuWidth(impl_->style), status);
+    impl_->plainInteger = icu::number::NumberFormatter::withLocale(icuLocale);
+    impl_->twoDigitInteger =
+        impl_->plainInteger->integerWidth(icu::number::IntegerWidth::zeroFillTo(2));
     impl_->builtLocale = locale;
     if (U_FAILURE(status)) {
       impl_->format.reset();
@@ -152,6 +163,16 @@ std::optional<std::string> DurationFormatter::string(double seconds) const {
   impl_->format->formatMeasures(measures.data(), static_cast<std::int32_t>(measures.size()), text,
                                 position, status);
   if (U_FAILURE(status)) return std::nullopt;
+  if (impl_->padsLeadingField() && fields.front().value < 10) {
+    // The locale's numeric patterns ("h:mm:ss", "m:ss") pad every field but the leading one.
+    // Its digit is the first in the text, so that one is replaced by its two-digit form.
+    const auto leading = static_cast<std::int64_t>(fields.front().value);
+    const icu::UnicodeString bare = impl_->plainInteger->formatInt(leading, status).toString(status);
+    const icu::UnicodeString padded = impl_->twoDigitInteger->formatInt(leading, status).toString(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const std::int32_t at = text.indexOf(bare);
+    if (at >= 0) text.replace(at, bare.length(), padded);
+  }
   std::string result = isNegative ? "-" : "";
   text.toUTF8String(result);
   return result;

@@ -1,4 +1,4 @@
-// DurationFormatter: writes a number of seconds as duration text: positional ("1:00:01",
+// DurationFormatter: writes a number of seconds as duration text: positional ("01:00:01",
 // "60:00"), abbreviated ("2h 5m") or with full unit names ("2 hours, 5 minutes"), in the units
 // asked for. Unit names and separators come from ICU's data for the locale; en_US gives the
 // examples here.
@@ -7,13 +7,14 @@
 // - The duration is counted in whole seconds, the fraction truncated toward zero; the smallest
 //   unit shown takes the whole seconds that fit (the rest is dropped: 119 s in hours and minutes
 //   is "1m").
-// - A negative duration is written as "-" followed by the text of its size ("-1:05").
+// - A negative duration is written as "-" followed by the text of its size ("-01:05").
 // - A duration beyond the range of a signed 64-bit count of seconds saturates at that range.
 // - A value that is not a finite number has no text (none).
-// - Zero formatting Pad: positional fields after the first have two digits ("0:05", "1:00:01");
-//   labelled styles show every unit ("0h 5m"). Default: positional drops a leading zero hours
-//   field ("1:05" for 65 s in hours, minutes and seconds); labelled styles drop units whose
-//   value is 0 and show the smallest unit as 0 when all are ("1h", "0m").
+// - Zero formatting Pad: every positional field has at least two digits ("00:05", "01:00:01",
+//   "100:00:00"), in the locale's digits; labelled styles show every unit ("0h 5m"). Default:
+//   positional drops a leading zero hours field and leaves the leading field unpadded ("1:05"
+//   for 65 s in hours, minutes and seconds); labelled styles drop units whose value is 0 and
+//   show the smallest unit as 0 when all are ("1h", "0m").
 //
 // Like DateFormatter it follows the process's default locale unless fixed with setLocale.
 // Threads: string() from any thread (a lock guards the ICU formatter); setLocale before sharing.

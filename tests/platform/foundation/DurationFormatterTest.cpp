@@ -28,15 +28,15 @@ TEST(DurationFormatter, WritesTheTextsOfEachStyleInEnUs) {
     const char* want;
   };
   const Case cases[] = {
-      {&hms, 3601, "1:00:01"},
-      {&hms, 3661, "1:01:01"},
-      {&hms, 5, "0:00:05"},
+      {&hms, 3601, "01:00:01"},
+      {&hms, 3661, "01:01:01"},
+      {&hms, 5, "00:00:05"},
       {&hms, 36000, "10:00:00"},
       {&hms, 360000, "100:00:00"},
-      {&ms, 0, "0:00"},
-      {&ms, 5, "0:05"},
-      {&ms, 59, "0:59"},
-      {&ms, 65, "1:05"},
+      {&ms, 0, "00:00"},
+      {&ms, 5, "00:05"},
+      {&ms, 59, "00:59"},
+      {&ms, 65, "01:05"},
       {&ms, 3600, "60:00"},
       {&ms, 3599.9, "59:59"},  // whole seconds, truncated
       {&abbreviated, 0, "0m"},
@@ -75,12 +75,12 @@ TEST(DurationFormatter, NegativeDurationsTakeAMinusBeforeTheirSize) {
   const DurationFormatter ms(Units::MinutesSeconds, Style::Positional, Zero::Pad);
   const DurationFormatter abbreviated(Units::HoursMinutes, Style::Abbreviated, Zero::Default);
   const DurationFormatter full(Units::HoursMinutes, Style::Full, Zero::Default);
-  EXPECT_EQ(ms.string(-65), "-1:05");
+  EXPECT_EQ(ms.string(-65), "-01:05");
   EXPECT_EQ(abbreviated.string(-7500), "-2h 5m");
   EXPECT_EQ(full.string(-60), "-1 minute");
   // Less than a whole second either way is zero, without a sign.
-  EXPECT_EQ(ms.string(-0.5), "0:00");
-  EXPECT_EQ(ms.string(-0.0), "0:00");
+  EXPECT_EQ(ms.string(-0.5), "00:00");
+  EXPECT_EQ(ms.string(-0.0), "00:00");
 }
 
 TEST(DurationFormatter, HugeValuesSaturateAndNonFiniteValuesHaveNoText) {
