@@ -12,15 +12,6 @@
 
 namespace tarn {
 
-namespace {
-// A row's identity text: its whole session (start, item, seconds, type).
-std::string identityOf(const PracticeSession& session) {
-  return std::to_string(session.date.secondsSinceReferenceDate) + "/" + session.exercise.id.string() + "/" +
-         session.exercise.name + "/" + std::to_string(session.seconds) + "/" +
-         std::to_string(static_cast<int>(session.type));
-}
-}  // namespace
-
 ui::Node DailyLogSectionView::row(const PracticeListDailyLogSection::Row& row) {
   const PracticeListStyle& style = PracticeListStyle::shared();
   ui::Node label = ui::HStack(ui::Text(row.name()).font(style.rowFont).frame(ui::Frame::fullWidth(ui::Alignment::Leading)),
@@ -31,7 +22,7 @@ ui::Node DailyLogSectionView::row(const PracticeListDailyLogSection::Row& row) {
                        .alignment(ui::Alignment::Center)
                        .padding(ui::Edges::Vertical, style.sectionRowPadding);
   return ui::NavigationLink(row.destination(), std::move(label))
-      .identity(identityOf(row.session))
+      .identity(row.identity().text())
       .swipeActions({SwipeButton{row.archiveButton(), style.archiveTint}.body()});
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/PracticeListExercisesSection.h"
-#include "platform/foundation/Text.h"
+#include "app/PracticeListSearch.h"
 
 namespace tarn {
 
@@ -38,11 +38,11 @@ std::vector<PracticeListArchiveSection::Row> PracticeListArchiveSection::rows() 
 
 std::vector<Exercise> PracticeListArchiveSection::filterExercises(const std::vector<Exercise>& items,
                                                                   const std::string& searchBarText) {
-  if (searchBarText.empty()) return items;
-  const std::string needle = text::lowercased(searchBarText);
+  const PracticeListSearch search(searchBarText);
+  if (search.isEmpty()) return items;
   std::vector<Exercise> kept;
   for (const Exercise& item : items) {
-    if (text::contains(text::lowercased(item.name), needle)) kept.push_back(item);
+    if (search.matches(item.name)) kept.push_back(item);
   }
   return kept;
 }

@@ -2,13 +2,18 @@
 
 #include <utility>
 
+#include "app/PracticeListSearch.h"
 #include "model/DateFormats.h"
 #include "model/DateFormatters.h"
 #include "model/DurationFormatters.h"
 #include "platform/foundation/SaturatingArithmetic.h"
-#include "platform/foundation/Text.h"
 
 namespace tarn {
+
+std::string PracticeListDailyLogSection::Identity::text() const {
+  return std::to_string(position) + "/" + std::to_string(firstSessionDate.secondsSinceReferenceDate) + "/" +
+         exerciseId.string();
+}
 
 Destinations::FromPracticeList PracticeListDailyLogSection::Row::destination() const {
   return Destinations::FromPracticeList::practice(session.exercise, session);
@@ -37,17 +42,18 @@ std::vector<PracticeListDailyLogSection::Row> PracticeListDailyLogSection::today
         continue;
       }
     }
-    rows.push_back(Row{onArchive, session});
+    rows.push_back(Row{onArchive, session, rows.size(), session.date});
   }
   return rows;
 }
 
 std::vector<PracticeListDailyLogSection::Row> PracticeListDailyLogSection::filterRows(
     std::vector<Row> rows, const std::string& searchBarText) {
-  if (searchBarText.empty()) return rows;
+  const PracticeListSearch search(searchBarText);
+  if (search.isEmpty()) return rows;
   std::vector<Row> kept;
   for (Row& row : rows) {
-    if (text::contains(row.name(), searchBarText)) kept.push_back(std::move(row));
+    if (search.matches(row.name())) kept.push_back(std::move(row));
   }
   return kept;
 }

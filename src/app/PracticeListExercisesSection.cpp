@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/PracticeListSearch.h"
 #include "model/DateFormats.h"
 #include "model/DateFormatters.h"
 #include "platform/foundation/SaturatingArithmetic.h"
@@ -26,10 +27,10 @@ std::optional<std::string> PracticeListExercisesSection::Row::subtitle(PracticeL
 }
 
 std::vector<PracticeListExercisesSection::Row> PracticeListExercisesSection::rows() const {
-  const std::string needle = text::lowercased(searchBarText);
+  const PracticeListSearch search(searchBarText);
   std::vector<Row> result;
   for (const Row& row : unfilteredRows) {
-    if (!searchBarText.empty() && !text::contains(text::lowercased(row.name()), needle)) continue;
+    if (!search.matches(row.name())) continue;
     const bool practisedToday = std::any_of(dailyLogRows.begin(), dailyLogRows.end(), [&](const auto& logRow) {
       return logRow.session.exercise == row.exercise;
     });

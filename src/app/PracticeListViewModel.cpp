@@ -189,12 +189,28 @@ void PracticeListViewModel::alertPresentationDidChange(bool isPresented) {
 void PracticeListViewModel::archiveExercise(const Exercise& exercise) { exercises()->archive(exercise); }
 
 void PracticeListViewModel::archiveFromDailyLog(const PracticeSession& session) {
-  exercises()->archive(session.exercise, [weak = weak_from_this()](const Exercise& archived) {
+  // The session carries a copy of its item, which a rename may have overtaken: the item is
+  // the store's entry of that id (an active one, else an archived one; the copy only when the
+  // store has neither), and today's sessions go by that id too.
+  const Uuid& id = session.exercise.id;
+  const auto hasId = [&id](const Exercise& candidate) { return candidate.id == id; };
+  Exercise item = session.exercise;
+  if (const auto active = std::find_if(exercises()->items().begin(), exercises()->items().end(), hasId);
+      active != exercises()->items().end()) {
+    item = *active;
+  } else if (const auto archived = std::find_if(exercises()->archivedItems().begin(),
+                                                exercises()->archivedItems().end(), hasId);
+             archived != exercises()->archivedItems().end()) {
+    item = *archived;
+  }
+  exercises()->archive(item, [weak = weak_from_this()](const Exercise& archived) {
     if (!weak.lock()) return;
-    mainQueue().async([weak, archived] {
+    mainQueue().async([weak, id = archived.id] {
       auto self = weak.lock();
       if (!self) return;
-      self->dailyLog()->removeSessions(archived);
+      std::vector<PracticeSession> kept = self->dailyLog()->practiceSessions();
+      std::erase_if(kept, [&id](const PracticeSession& logged) { return logged.exercise.id == id; });
+      self->dailyLog()->setPracticeSessions(std::move(kept));
       self->asynchronouslyReloadData();
     });
   });

@@ -130,7 +130,9 @@ class PracticeListViewModel final : public ObservableObject,
 
   /// Moves the item to the archive; the rows and the count follow the store.
   void archiveExercise(const Exercise& exercise);
-  /// Archives the session's item, then (posted) removes its sessions from the daily log and reloads.
+  /// Archives the session's item as the item store holds it now (found by id, so a rename since
+  /// the session counts), then (posted) removes that item's sessions, by id, from the daily log
+  /// and reloads.
   void archiveFromDailyLog(const PracticeSession& session);
   /// Appends the item to the active items, removes every equal archive entry, logs, reloads.
   void unarchiveExercise(const Exercise& exercise);

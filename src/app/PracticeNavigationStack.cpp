@@ -31,11 +31,16 @@ ui::Node PracticeNavigationStack::body() const {
               return coordinator->practiceTimeDetailDestination(destination);
             })
         .onAppear([launch, path] {
-          const std::optional<Destinations::FromPracticeList> value = launch.get();
-          if (!value) return;
-          launch.set(std::nullopt);
-          mainQueue().asyncAfter(kLaunchPushDelaySeconds, [path, value] {
+          if (!launch.get()) return;
+          mainQueue().asyncAfter(kLaunchPushDelaySeconds, [launch, path] {
+            // The first wait to end takes the value (an appearance during the wait starts a
+            // second one, which then finds none), and pushes it only over the bare list: a
+            // screen the user opened meanwhile is not covered by a second one.
+            const std::optional<Destinations::FromPracticeList> value = launch.get();
+            if (!value) return;
+            launch.set(std::nullopt);
             ui::NavigationPath pushed = path.get();
+            if (!pushed.isEmpty()) return;
             pushed.append(*value);
             path.set(std::move(pushed));
           });

@@ -3,10 +3,11 @@
 // Destinations::FromPracticeList (the practice screen) and FromPracticeTimeDetailView.
 //
 // Opening the only item: the view state `destinationToLaunchDirectlyTo` starts as the model's
-// launch value; each time the stack comes on screen with a value left, it is taken and pushed
-// 100 ms later (on the main queue's clock). The wait is never cut short: leaving the tab in the
-// meantime does not stop the push, which is there on returning. The value is taken when the wait
-// starts, so a quick return to the tab cannot push it twice; afterwards nothing is pushed again.
+// launch value; each time the stack comes on screen with a value left, a wait of 100 ms starts
+// (on the main queue's clock). The wait is never cut short: leaving the tab in the meantime does
+// not stop the push, which is there on returning. The first wait to end takes the value and
+// pushes it only when the path is still empty, so neither a quick return to the tab nor a row
+// the user tapped during the wait leaves two screens of the item; afterwards nothing is pushed.
 // Needs the Coordinator in the ui environment. Main thread.
 #pragma once
 

@@ -112,6 +112,21 @@ TEST_F(AppStartUp, LeavingThePracticeTabDuringTheWaitDoesNotStopThePush) {
   EXPECT_EQ(depth(), 1);
 }
 
+TEST_F(AppStartUp, ARowTappedDuringTheWaitIsTheOnlyScreenPushed) {
+  seed(Exercises::kItemsKey, std::vector<Exercise>{item("Scales")});
+  auto& ui = launch();
+  ui.advance(0.05);
+  ui.tap(byText("Scales"));
+  ASSERT_EQ(depth(), 1);
+  ui.advance(0.1);
+  EXPECT_EQ(depth(), 1) << "the launch push does not stack a second practice screen";
+  const auto lines = log.consoleLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "PracticeViewModel.init"), 1);
+  ui.goBack();
+  ui.advance(1);
+  EXPECT_EQ(depth(), 0) << "the launch value is spent";
+}
+
 TEST_F(AppStartUp, NothingOpensWithoutExactlyOneActiveItem) {
   for (std::size_t count : {0U, 2U}) {
     SCOPED_TRACE(count);

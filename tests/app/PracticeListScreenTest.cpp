@@ -114,8 +114,9 @@ TEST_F(PracticeListScreen, SearchFiltersEverySection) {
   EXPECT_EQ(itemRowTexts(), std::vector<std::string>{"Etude 2"});
   EXPECT_TRUE(ui.exists(byText("Old etude")));
   EXPECT_FALSE(ui.exists(byText("Scales")));
-  ui.setText(byKind(Kind::SearchField), "Scales");
-  EXPECT_TRUE(ui.exists(byText("Scales"))) << "the daily log matches case-sensitively";
+  ui.setText(byKind(Kind::SearchField), "scales");
+  EXPECT_TRUE(ui.exists(byText("Scales"))) << "practised today and searched in small letters: in the daily log";
+  EXPECT_TRUE(ui.exists(byText(" Jan 02 2024 1m")));
   EXPECT_TRUE(itemRowTexts().empty());
   EXPECT_TRUE(ui.exists(byText(" Archive"))) << "an archive with no match keeps its section";
 }
@@ -159,6 +160,18 @@ TEST_F(PracticeListScreen, SwipeActionsArchiveUnarchiveAndDelete) {
   ui.tap(byLabel("delete"));
   EXPECT_FALSE(ui.exists(byText(" Archive")));
   EXPECT_TRUE(app->singletons().exercises()->archivedItems().empty());
+}
+
+TEST_F(PracticeListScreen, AMergedDailyLogRowStaysOpenToItsArchiveActionWhileTimePasses) {
+  seed(DailyLog::kKey, std::vector<PracticeSession>{session(scales, 300, 900), session(scales, 120, 100)});
+  auto& ui = launchWithItems({scales, etude2});
+  ui.tap(byText(" Items"));  // collapsed: the daily-log row's is the only archive action
+  ui.swipe(byText("Scales"), ui::Swipe::Reveal);
+  ui.advance(2);
+  ui.setText(byKind(Kind::SearchField), "s");  // a redraw of the list, the merged run now ending later
+  ui.tap(byLabel("archive"));
+  EXPECT_EQ(app->singletons().exercises()->archivedItems(), std::vector<Exercise>{scales});
+  EXPECT_TRUE(app->singletons().dailyLog()->practiceSessions().empty());
 }
 
 TEST_F(PracticeListScreen, ARatingRequestFollowsTheListsReturnByOneSecond) {

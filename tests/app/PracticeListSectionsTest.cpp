@@ -53,7 +53,7 @@ TEST_F(Sections, TodaysRowsMergeNeighbouringSessionsOfOneItemOnly) {
   EXPECT_EQ(rows[1].name(), "B");
   EXPECT_EQ(rows[2].session.seconds, 70);
   EXPECT_EQ(rows[3].session.seconds, 10);
-  EXPECT_EQ(rows[0].formattedDuration(), "7:00");
+  EXPECT_EQ(rows[0].formattedDuration(), "07:00");
   EXPECT_EQ(rows[0].destination(), Destinations::FromPracticeList::practice(a, rows[0].session));
 }
 
@@ -65,10 +65,12 @@ TEST_F(Sections, ImpossibleCombinationsStayTwoRows) {
   EXPECT_EQ(rows[1].session.seconds, -4);
 }
 
-TEST_F(Sections, SearchIsCaseSensitiveInTheDailyLogOnly) {
+TEST_F(Sections, SearchMatchesEverySectionAlikeAndNeverHidesAMatchingItemFromAll) {
   const Exercise scalesToday = item("Scales");
   const Exercise etude = item("Etude");
-  const auto today = DailyLog::todaysRows({session(scalesToday, 600), session(etude, 120)}, loop.clock(), {});
+  const Exercise cafe = item("Cafe\xcc\x81 tune");  // "Café", e and a combining accent
+  const auto today = DailyLog::todaysRows({session(scalesToday, 600), session(etude, 120), session(cafe, 60)},
+                                          loop.clock(), {});
 
   struct Case {
     const char* search;
@@ -77,9 +79,11 @@ TEST_F(Sections, SearchIsCaseSensitiveInTheDailyLogOnly) {
     std::vector<std::string> archive;
   };
   const std::vector<Case> cases = {
-      {"", {"Scales", "Etude"}, {"Arpeggios", "Scales"}, {"Old scales", "Scales"}},
-      {"scales", {}, {"Scales"}, {"Old scales", "Scales"}},
+      {"", {"Scales", "Etude", "Cafe\xcc\x81 tune"}, {"Arpeggios", "Scales"}, {"Old scales", "Scales"}},
+      {"scales", {"Scales"}, {"Scales"}, {"Old scales", "Scales"}},
       {"Scales", {"Scales"}, {"Scales"}, {"Old scales", "Scales"}},
+      {"SCALES", {"Scales"}, {"Scales"}, {"Old scales", "Scales"}},
+      {"CAF\xc3\x89", {"Cafe\xcc\x81 tune"}, {}, {}},  // "CAFÉ", É as one code point
       {"zzz", {}, {}, {}},
   };
   Items items;
@@ -107,6 +111,34 @@ TEST_F(Sections, SearchIsCaseSensitiveInTheDailyLogOnly) {
     for (const auto& archiveRow : archive.rows()) archived.push_back(archiveRow.name());
     EXPECT_EQ(archived, c.archive);
   }
+}
+
+TEST_F(Sections, ARowKeepsItsIdentityWhileTimePassesAndItsRunGrows) {
+  const Exercise a = item("A");
+  const Exercise b = item("B");
+  std::vector<PracticeSession> sessions = {session(a, 300, 900), session(a, 120, 500), session(b, 60, 400)};
+  const auto before = DailyLog::todaysRows(sessions, loop.clock(), {});
+  ASSERT_EQ(before.size(), 2U);
+  loop.advance(5);
+  sessions.push_back(session(b, 30, 100));  // joins the last run
+  const auto after = DailyLog::todaysRows(sessions, loop.clock(), {});
+  ASSERT_EQ(after.size(), 2U);
+  EXPECT_NE(after[0].session.date, before[0].session.date) << "a merged run ends now";
+  for (std::size_t index = 0; index < after.size(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(after[index].identity().text(), before[index].identity().text());
+  }
+  EXPECT_NE(after[0].identity().text(), after[1].identity().text());
+
+  // Two runs of one item (A, B, A) and a search that hides a row keep the rows apart and in place.
+  const auto three = DailyLog::todaysRows({session(a, 60, 300), session(b, 60, 200), session(a, 60, 100)},
+                                          loop.clock(), {});
+  ASSERT_EQ(three.size(), 3U);
+  EXPECT_NE(three[0].identity().text(), three[2].identity().text());
+  const auto searched = DailyLog::make(three, "a", now());
+  ASSERT_TRUE(searched);
+  ASSERT_EQ(searched->rows.size(), 2U);
+  EXPECT_EQ(searched->rows[1].identity().text(), three[2].identity().text());
 }
 
 TEST_F(Sections, TheDailyLogTitleTotalsTheShownRows) {

@@ -164,6 +164,31 @@ TEST_F(PracticeListModel, ArchivingFromTheDailyLogClearsTodaysSessionsButKeepsTh
   EXPECT_EQ(count("PracticeListViewModel.asynchronouslyReloadData"), 1);
 }
 
+TEST_F(PracticeListModel, ArchivingFromTheDailyLogTakesTheItemAsTheStoreHoldsItNow) {
+  build();
+  const Exercise scales = item("Scales");
+  const Exercise renamed = scales.renamed("Scales, slowly");
+  singletons->exercises()->setItems({renamed, item("Etude")});
+  // Today's session still carries the old name (its rename has not reached the log).
+  singletons->dailyLog()->setPracticeSessions({session(scales, 300, 900)});
+  auto& list = make();
+  ASSERT_TRUE(list.dailyLogSection());
+  list.dailyLogSection()->rows[0].archiveButton().action();
+  EXPECT_EQ(singletons->exercises()->archivedItems(), std::vector<Exercise>{renamed});
+  loop.drain();
+  EXPECT_TRUE(singletons->dailyLog()->practiceSessions().empty()) << "the item's sessions go by its id";
+  list.unarchiveExercise(list.archiveSection()->items[0]);
+  EXPECT_EQ(itemNames(), (std::vector<std::string>{"Etude", "Scales, slowly"}));
+
+  // An item practised from the archive stays there once, under its current name.
+  singletons->exercises()->archive(renamed);
+  singletons->dailyLog()->setPracticeSessions({session(scales, 60, 100)});
+  list.dailyLogSection()->rows[0].archiveButton().action();
+  loop.drain();
+  EXPECT_EQ(singletons->exercises()->archivedItems(), std::vector<Exercise>{renamed});
+  EXPECT_TRUE(singletons->dailyLog()->practiceSessions().empty());
+}
+
 TEST_F(PracticeListModel, ArchiveUnarchiveAndDeleteWorkOnEqualEntriesOnly) {
   build();
   const Exercise scales = item("Scales");
