@@ -18,7 +18,8 @@ using State = PaymentTransaction::State;
 
 struct TipJar : ::testing::Test {
   VirtualMainLoop loop;
-  StoreCatalog catalog{{{"tip.small", "Small Tip", "Tea.", "0.99", "$"}, {"tip.bare", "Bare Tip", "Plain.", "2.5", std::nullopt}}};
+  StoreCatalog catalog{{{"tip.small", "Small Tip", "Tea.", "2.5", "en_US", "USD"},
+                       {"tip.bare", "Bare Tip", "Plain.", "2.5", "en_US", std::nullopt}}};
   PaymentQueue queue;
 
   PaymentTransaction transaction(State state, std::optional<StoreError> error = std::nullopt) {
@@ -40,8 +41,8 @@ TEST_F(TipJar, ListsTheAnsweredProductsAndThanksAfterAPurchase) {
   ASSERT_EQ(catalog.requests().size(), 1U);
   EXPECT_EQ(catalog.requests()[0], (std::set<std::string>{"tip.bare", "tip.small"})) << "duplicates collapse";
   EXPECT_EQ(ui.the(ui::byKind(ui::Kind::NavigationBar)).prop("title"), "Tip Jar");
-  EXPECT_TRUE(ui.exists(ui::byText("$0.99")));
-  EXPECT_TRUE(ui.exists(ui::byText("2.5"))) << "no currency symbol: the bare price";
+  EXPECT_TRUE(ui.exists(ui::byText("$2.50"))) << "a currency amount of the price locale";
+  EXPECT_TRUE(ui.exists(ui::byText("2.5"))) << "no currency: the bare price";
 
   ui.tap(ui::byText("Small Tip"));
   ASSERT_EQ(queue.transactions().size(), 1U);
@@ -74,7 +75,7 @@ TEST_F(TipJar, TransactionReportsMoveTheStateAsTheQueueSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto manager = StoreManager::make({{"tip.small", "Small", {}, {}}}, catalog, queue);
-    manager->buy(StoreProduct{"tip.small", "Small Tip", "Tea.", "0.99", "$"});
+    manager->buy(StoreProduct{"tip.small", "Small Tip", "Tea.", "2.5", "en_US", "USD"});
     EXPECT_EQ(manager->transactionState(), TransactionState::inProgress());
     queue.update({transaction(c.state, c.error)});
     EXPECT_EQ(manager->transactionState(), c.want);

@@ -8,9 +8,9 @@ namespace tarn {
 
 const StoreCatalog& StoreCatalog::standard() {
   static const StoreCatalog catalog({
-      {"tip.small", "Small Tip", "A cup of tea for the road.", "0.99", "$"},
-      {"tip.medium", "Medium Tip", "A new set of strings.", "2.99", "$"},
-      {"tip.large", "Large Tip", "A lesson with a teacher.", "4.99", "$"},
+      {"tip.small", "Small Tip", "A cup of tea for the road.", "0.99", "en_US", "USD"},
+      {"tip.medium", "Medium Tip", "A new set of strings.", "2.99", "en_US", "USD"},
+      {"tip.large", "Large Tip", "A lesson with a teacher.", "4.99", "en_US", "USD"},
   });
   return catalog;
 }

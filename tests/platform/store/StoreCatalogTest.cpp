@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 
 TEST(StoreCatalog, AnswersLaterWithTheKnownProductsInTableOrder) {
   VirtualMainLoop loop;
-  const StoreCatalog catalog({{"b", "B", "", "1", "$"}, {"a", "A", "", "2", std::nullopt}});
+  const StoreCatalog catalog({{"b", "B", "", "1", "en_US", "USD"}, {"a", "A", "", "2", "en_US", std::nullopt}});
   std::vector<std::string> answered;
   bool called = false;
   catalog.requestProducts({"a", "b", "unknown"}, [&](std::vector<StoreProduct> products) {
@@ -24,8 +25,31 @@ TEST(StoreCatalog, AnswersLaterWithTheKnownProductsInTableOrder) {
   });
   EXPECT_FALSE(called) << "answered on the main queue, not inside the request";
   loop.drain();
-  EXPECT_EQ(answered, (std::vector<std::string>{"b $1", "a 2"}));
+  EXPECT_EQ(answered, (std::vector<std::string>{"b $1.00", "a 2"}));
   EXPECT_EQ(catalog.requests().size(), 1U);
+}
+
+TEST(StoreProduct, WritesItsPriceAsACurrencyAmountOfItsLocale) {
+  struct Case {
+    const char* price;
+    const char* locale;
+    std::optional<std::string> currency;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"2.5", "en_US", "USD", "$2.50"},
+      {"0.99", "en_US", "USD", "$0.99"},
+      {"1234.5", "en_US", "USD", "$1,234.50"},
+      {"2.5", "de_DE", "EUR", "2,50\xc2\xa0\xe2\x82\xac"},  // "2,50 €", a no-break space
+      {"300", "ja_JP", "JPY", "\xef\xbf\xa5" "300"},           // "￥300": no minor unit
+      {"2.5", "en_US", std::nullopt, "2.5"},                    // no currency: the bare price
+      {"two", "en_US", "USD", "two"},                           // no decimal number: as it stands
+      {"2.5", "en_US", "DOLLARS", "2.5"},                       // no currency code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.price) + " " + c.locale + " " + c.currency.value_or("none"));
+    EXPECT_EQ((StoreProduct{"tip", "Tip", "", c.price, c.locale, c.currency}.priceText()), c.want);
+  }
 }
 
 TEST(PaymentQueue, RecordsPaymentsAsPurchasingAndAppliesUpdates) {
