@@ -18,12 +18,12 @@ constexpr std::string_view kLetter =
     "week after week, that the small daily sessions add up.\n"
     "\n"
     "Everything you record stays on your computer. There is no account, no tracking and nothing "
-    "to sign up for. If something does not work the way you expect, or you miss a feature, I would "
-    "love to hear about it: the [project page](https://tarn.invalid/feedback) is the best way to "
-    "reach me.\n"
+    "to sign up for, and Tarn itself never connects to the internet.\n"
     "\n"
-    "If you want to learn more about practising deliberately, the short guide on "
-    "[slow practice](https://tarn.invalid/slow-practice) is where I would begin.\n"
+    "If you want to read about practising on purpose, the encyclopedia's article on "
+    "[practice as a way of learning](https://en.wikipedia.org/wiki/Practice_(learning_method)) is "
+    "where I would begin, and the [history of the metronome](https://en.wikipedia.org/wiki/Metronome) "
+    "is worth a few minutes too.\n"
     "\n"
     "Keep going. The music is worth it.";
 

@@ -82,8 +82,28 @@ TEST_F(Tabs, TheThanksTabShowsTheLetterWithItsLinks) {
   const std::string text = letter.textValue().value_or("");
   EXPECT_NE(text.find("\n\n"), std::string::npos) << "paragraphs keep their blank lines";
   EXPECT_EQ(text.find("]("), std::string::npos) << "links show their label only";
-  ui.tapLink(byKind(Kind::Text).within(byKind(Kind::ScrollView)), "project page");
-  EXPECT_EQ(ui.openedUrls(), std::vector<std::string>{"https://tarn.invalid/feedback"});
+  ui.tapLink(byKind(Kind::Text).within(byKind(Kind::ScrollView)), "history of the metronome");
+  EXPECT_EQ(ui.openedUrls(), std::vector<std::string>{"https://en.wikipedia.org/wiki/Metronome"});
+}
+
+TEST(ThanksViewModel, EveryLinkOfTheLetterLeadsToARealPage) {
+  // No placeholder address: every target is an https page of a host outside the reserved
+  // names (".invalid", ".example", ".test", ".localhost" and the "example." domains).
+  std::vector<std::string> links;
+  for (const auto& run : ThanksViewModel{}.letter()) {
+    if (run.link) links.push_back(*run.link);
+  }
+  ASSERT_FALSE(links.empty()) << "the letter has inline links";
+  for (const std::string& link : links) {
+    SCOPED_TRACE(link);
+    ASSERT_EQ(link.rfind("https://", 0), 0U);
+    const std::string host = link.substr(8, link.find('/', 8) - 8);
+    for (const char* reserved : {".invalid", ".example", ".test", ".localhost"}) {
+      const std::string suffix = reserved;
+      EXPECT_FALSE(host.size() >= suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0);
+    }
+    EXPECT_EQ(host.find("example."), std::string::npos);
+  }
 }
 
 TEST(ThanksViewModel, ReadsTheLetterForInlineMarkdownOnly) {
