@@ -1,8 +1,10 @@
 // The tarn executable: parses the command line, prepares the data directory, serves the page on
 // the loopback interface and runs the main loop until SIGINT or SIGTERM.
 //
-// Standard output carries one line for the user, first: "Tarn is serving " and the address (it
-// holds the launch's secret; it is printed, never logged). Errors go to standard error.
+// Standard output carries one line for the user, and only that: "Tarn is serving " and the
+// address (it holds the launch's secret; it is printed, never logged). Errors and the system's
+// log lines (the console sink) go to standard error. URLs on the command line are opened into
+// the app once its window is built, as the platform hands a launch URL over.
 // Exit status: 0 after a clean stop, 1 when the program cannot start, 2 for a bad command line.
 #include <pthread.h>
 #include <signal.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +21,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/App.h"
 #include "model/LaunchEnvironment.h"
 #include "platform/defaults/DataDirectory.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/LaunchArguments.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Host.h"
 #include "platform/web/BrowserOpener.h"
 #include "platform/web/HostBridge.h"
@@ -44,7 +49,8 @@ constexpr std::string_view kUsage =
     "  --data-dir DIR  keep the data in DIR (default: $XDG_DATA_HOME/tarn or ~/.local/share/tarn)\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
-    "  UI_TESTING      start on a fresh, empty store with a 30 times faster practice clock\n";
+    "  UI_TESTING      start on a fresh, empty store with a 30 times faster practice clock\n"
+    "  URL             open a URL (scheme:...) into the app, which only logs it\n";
 
 constexpr rlim_t kOpenFiles = 4096;
 
@@ -52,7 +58,25 @@ struct Options {
   int port = 0;
   bool opensBrowser = true;
   std::optional<std::filesystem::path> dataDir;
+  std::vector<std::string> urls;  // opened into the app, in order
 };
+
+// Whether `text` has the form of an absolute URL: a scheme (a letter, then letters, digits, "+",
+// "-" or "."), a colon and a non-empty rest, with no blank or control character anywhere, so
+// what is logged stays one plain line.
+bool isUrl(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos || colon + 1 == text.size()) return false;
+  if (std::isalpha(static_cast<unsigned char>(text[0])) == 0) return false;
+  for (char c : text.substr(0, colon)) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '+' && c != '-' && c != '.') return false;
+  }
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return false;
+  }
+  return true;
+}
 
 enum class Request { Run, Help, Version };
 
@@ -107,6 +131,12 @@ Parsed parse(int argc, char** argv) {
         return parsed;
       }
       parsed.options.dataDir = std::filesystem::path(*text);
+    } else if (arg.rfind("-", 0) != 0) {
+      if (!isUrl(arg)) {
+        parsed.error = "'" + std::string(arg) + "' is neither an option nor a URL";
+        return parsed;
+      }
+      parsed.options.urls.emplace_back(arg);
     } else {
       parsed.error = "unknown option '" + std::string(argv[i]) + "'";
       return parsed;
@@ -163,36 +193,38 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
 
+  // The start-up's log lines wait until the address is printed, so a terminal shows it first;
+  // a start that fails writes them before its error.
+  tarn::log::holdConsole();
+  const auto fail = [](const std::string& message) {
+    tarn::log::releaseConsole();
+    std::cerr << "tarn: " << message << "\n";
+    return 1;
+  };
+
   tarn::RunLoop loop;
   tarn::LaunchEnvironment::configureShared(
       {std::vector<std::string>(argv, argv + argc), dataDir.value()});
   auto app = tarn::App::make(tarn::LaunchEnvironment::shared());
-  if (!app) {
-    std::cerr << "tarn: " << app.error().message << "\n";
-    return 1;
-  }
+  if (!app) return fail(app.error().message);
   // The host refers to the app's services: it is declared after the app, so it goes first.
   std::unique_ptr<tarn::ui::Host> hostOwner = app.value()->makeHost();
   tarn::ui::Host& host = *hostOwner;
   host.start();
+  for (const std::string& url : options.urls) app.value()->openURL(url);
   tarn::web::HostBridge bridge(host, loop, [&loop](double timeoutSeconds) {
     return loop.waitUntilDrained(timeoutSeconds) == tarn::WaitResult::Drained;
   });
 
   tarn::web::Expected<tarn::web::Token> token = tarn::web::Token::generate();
-  if (!token) {
-    std::cerr << "tarn: " << token.error().message << "\n";
-    return 1;
-  }
+  if (!token) return fail(token.error().message);
   tarn::web::PageServer::Options serverOptions;
   serverOptions.port = options.port;
   auto server = tarn::web::PageServer::start(serverOptions, token.value(), bridge);
-  if (!server) {
-    std::cerr << "tarn: " << server.error().message << "\n";
-    return 1;
-  }
+  if (!server) return fail(server.error().message);
   bridge.publishTo(server.value()->snapshots());
   std::cout << "Tarn is serving " << server.value()->address() << std::endl;
+  tarn::log::releaseConsole();
 
   std::unique_ptr<tarn::web::BrowserOpener> opener;
   if (options.opensBrowser) {

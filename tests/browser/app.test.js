@@ -11,6 +11,7 @@ const path = require("node:path");
 const h = require("./harness.js");
 
 const TARN = process.env.TARN_EXECUTABLE;
+const OPENED_URL = "tarn://practice?item=Scales%20in%20C";
 let browser;
 let server;
 let dataDir;
@@ -18,7 +19,7 @@ let dataDir;
 before(async () => {
   browser = await h.launchBrowser();
   dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tarn-app-test-"));
-  server = await h.startServer(TARN, ["--no-browser", "--data-dir", dataDir, "--port", "0", "UI_TESTING"]);
+  server = await h.startServer(TARN, ["--no-browser", "--data-dir", dataDir, "--port", "0", "UI_TESTING", OPENED_URL]);
 });
 
 after(async () => {
@@ -26,6 +27,14 @@ after(async () => {
   const exit = await h.stopServer(server);
   if (dataDir) fs.rmSync(dataDir, { recursive: true, force: true });
   assert.equal(exit && exit.code, 0, `tarn did not end cleanly: ${server && server.stderr}`);
+  assert.deepEqual(server.lines, [`Tarn is serving ${server.address}`], "standard output carries the serving line only");
+});
+
+test("a URL on the command line reaches the app, which logs it on standard error", async () => {
+  await h.eventually(() => server.stderr.includes(`launching app, unhandled url: ${OPENED_URL}\n`),
+    () => `the opened URL was not logged; standard error: ${server.stderr}`);
+  assert.match(server.stderr, /PracticeListViewModel\.init/, "the log lines go to standard error");
+  assert.deepEqual(server.lines, [`Tarn is serving ${server.address}`]);
 });
 
 // A page on tarn in `colorScheme`, collecting what it throws and every console error (a failed
@@ -79,7 +88,7 @@ test("the main road: open the item, add another, run a timer, see the session in
   await expectShown(oneMinute, "the timer menu");
   await oneMinute.click();
   const today = page.locator('[aria-label="show exercise history"]');
-  await h.eventually(async () => (await today.textContent()).includes("1:00 today"),
+  await h.eventually(async () => (await today.textContent()).includes("01:00 today"),
     async () => `the timer did not record a minute; the screen shows "${await today.textContent()}"`, 20000);
 
   // The session is in today's log above the items.
@@ -87,7 +96,7 @@ test("the main road: open the item, add another, run a timer, see the session in
   const logged = page.locator(".section", { hasText: "Scales" }).first();
   await expectShown(logged, "today's log");
   assert.match(await logged.locator(".section-header").first().textContent(), /1M/i);
-  assert.match(await logged.textContent(), /1:00/);
+  assert.match(await logged.textContent(), /01:00/);
   await h.screenshot(page, "app-list-after-session");
 
   // And its minute is in the History tab.

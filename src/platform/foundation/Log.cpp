@@ -6,12 +6,30 @@
 #include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace tarn {
 namespace {
 
 std::atomic<LogCapture*> activeCapture{nullptr};
 std::mutex consoleMutex;
+bool isConsoleHeld = false;            // guarded by consoleMutex
+std::vector<std::string> heldLines;    // guarded by consoleMutex
+
+// Requires: consoleMutex held.
+void writeConsoleLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+// Requires: consoleMutex held.
+void writeHeldLines() {
+  for (const std::string& line : heldLines) writeConsoleLine(line);
+  heldLines.clear();
+  heldLines.shrink_to_fit();
+  isConsoleHeld = false;
+}
 
 }  // namespace
 
@@ -23,8 +41,22 @@ void console(std::string_view line) {
     return;
   }
   std::lock_guard lock(consoleMutex);
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
+  if (isConsoleHeld) {
+    heldLines.emplace_back(line);
+    if (heldLines.size() >= kHeldConsoleLines) writeHeldLines();
+    return;
+  }
+  writeConsoleLine(line);
+}
+
+void holdConsole() {
+  std::lock_guard lock(consoleMutex);
+  isConsoleHeld = true;
+}
+
+void releaseConsole() {
+  std::lock_guard lock(consoleMutex);
+  writeHeldLines();
 }
 
 void system(std::string_view line) {

@@ -1,9 +1,12 @@
 // Log: the program's two log sinks. The console sink takes the plain lines the system prints
 // (no levels: "PracticeViewModel.init"); it writes them to standard error, so standard output
-// stays free for what the program tells its user. The system sink writes to the system log
-// (syslog). Tests capture either sink with a LogCapture. Any thread.
+// stays free for what the program tells its user. While held (main() holds it during start-up,
+// until its address is printed) the console keeps its lines and writes them, in order, when
+// released. The system sink writes to the system log (syslog). Tests capture either sink with a
+// LogCapture. Any thread.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,6 +20,13 @@ namespace log {
 void console(std::string_view line);
 /// Writes one line to the system log.
 void system(std::string_view line);
+
+/// Keeps the console's lines instead of writing them, up to kHeldConsoleLines (after that they
+/// are written again as they come, the kept ones first). A capture still takes every line.
+void holdConsole();
+/// Writes the kept lines, in order, and every later one as it comes. Without a hold, nothing.
+void releaseConsole();
+inline constexpr std::size_t kHeldConsoleLines = 10000;
 
 }  // namespace log
 

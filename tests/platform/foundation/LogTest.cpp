@@ -50,6 +50,30 @@ TEST(Log, WritesToStandardErrorWhenNotCaptured) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Metronome.init\n");
 }
 
+TEST(Log, AHeldConsoleWritesItsLinesInOrderWhenReleased) {
+  ::testing::internal::CaptureStderr();
+  log::holdConsole();
+  log::console("PracticeListViewModel.init");
+  log::console("MetronomeViewModel.init");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing is written while held";
+  ::testing::internal::CaptureStderr();
+  log::releaseConsole();
+  log::console("PracticeViewModel.init");
+  log::releaseConsole();  // a second release changes nothing
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "PracticeListViewModel.init\nMetronomeViewModel.init\nPracticeViewModel.init\n");
+
+  // A hold that is never released keeps a bounded number of lines, then writes them all.
+  ::testing::internal::CaptureStderr();
+  log::holdConsole();
+  for (std::size_t index = 0; index < log::kHeldConsoleLines; ++index) log::console("x");
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.size(), 2 * log::kHeldConsoleLines);
+  ::testing::internal::CaptureStderr();
+  log::console("after");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "after\n");
+}
+
 TEST(Log, ANewCaptureStartsEmpty) {
   {
     LogCapture first;
