@@ -178,7 +178,7 @@ TEST_F(PracticeClockTest, AStopwatchRunThenAChosenTimerCountsInTheHistory) {
   model->practiceToolsGrid().timer.onStart(5);
   ASSERT_EQ(singletons_->history()->events().size(), 1u);
   EXPECT_EQ(singletons_->history()->events()[0].practiceTime, 1);
-  EXPECT_EQ(model->sheetButtons().historyText(), "1:00 today");
+  EXPECT_EQ(model->sheetButtons().historyText(), "01:00 today");
 }
 
 TEST_F(PracticeClockTest, ATimerOfZeroOrFewerMinutesIsRefusedAndLeavesTheStopwatchRunning) {
