@@ -22,7 +22,8 @@ ui::Node CompactMetronomeView::body() const {
                  ui::When(tapTempo.has_value(), [&] { return TapTempoButton{*tapTempo, backgroundColor}.body(); }))
           .spacing(style.metronomeControlSpacing)
           .alignment(ui::Alignment::Center);
-  return ui::HStack(ui::Text(model.tempoText()).font(style.tempoFont), std::move(controls))
+  // The tempo keeps to one line ("120", not "12" over "0"); the stretching controls give way.
+  return ui::HStack(ui::Text(model.tempoText()).font(style.tempoFont).lineLimit(1), std::move(controls))
       .spacing(style.metronomeTempoSpacing)
       .alignment(ui::Alignment::Center)
       .padding(ui::Edges::Horizontal)

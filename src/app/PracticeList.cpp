@@ -30,7 +30,7 @@ ui::Node metronomeRow(const std::shared_ptr<MetronomeViewModel>& model) {
     ui::Frame frame;
     frame.maxHeight = style.metronomeRowMaxHeight;
     frame.alignment = ui::Alignment::Center;
-    return CompactMetronomeView{owned, style.metronomeRowBackground}.body().frame(frame);
+    return CompactMetronomeView{owned, style.metronomeControlFace}.body().frame(frame);
   })
       .listRowSeparatorHidden()
       .listRowBackground(PracticeListStyle::shared().metronomeRowBackground);

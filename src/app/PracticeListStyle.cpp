@@ -11,6 +11,7 @@ const PracticeListStyle& PracticeListStyle::shared() {
     made.screenBackground = Palette::groupedBackground();
     made.textColor = Palette::primaryText();
     made.metronomeRowBackground = Palette::secondaryGroupedBackground();
+    made.metronomeControlFace = Palette::elevatedBackground();
     made.sectionRowBackground = Palette::secondaryGroupedBackground();
     made.archiveTint = colorFromHex("#5E81ACFF").value_or(ui::Color::gray());
     made.deleteTint = ui::Color::red();

@@ -15,7 +15,11 @@ namespace tarn {
 struct PracticeListStyle {
   ui::Color screenBackground;          // behind the list, under every safe-area edge
   ui::Color textColor;                 // foreground of the whole list
-  ui::Color metronomeRowBackground;    // the metronome row and its controls' face
+  ui::Color metronomeRowBackground;    // the metronome row
+  // The face of the metronome row's controls: the palette's elevated background, the row's own
+  // colour in the light appearance and a step above it in the dark one, so that the controls keep
+  // their shape in both (the light one draws it with its shadow, which the dark one lacks).
+  ui::Color metronomeControlFace;
   ui::Color sectionRowBackground;      // rows of the three sections
   ui::Color archiveTint;               // "#5E81ACFF"
   ui::Color deleteTint;                // the platform's red

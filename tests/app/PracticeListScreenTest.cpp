@@ -228,6 +228,40 @@ TEST_F(PracticeListScreen, TheCompactMetronomeRowDrivesTheSharedMetronome) {
   EXPECT_FALSE(app->singletons().metronome()->isPlaying());
 }
 
+TEST_F(PracticeListScreen, TheCompactRowsControlsKeepTheirShapeInLightAndDark) {
+  auto& ui = launchWithItems({scales, etude2});
+  // A raised face shows where it differs from the row it stands on, or where it casts a shadow.
+  const std::function<const ui::Node*(const ui::Node&)> layered = [&](const ui::Node& node) -> const ui::Node* {
+    if (node.prop("backgroundLayers").is_array()) return &node;
+    for (const auto& child : node.children()) {
+      if (const ui::Node* found = layered(child)) return found;
+    }
+    return nullptr;
+  };
+  for (const auto scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+    SCOPED_TRACE(scheme == ui::ColorScheme::Dark ? "dark" : "light");
+    host->setColorScheme(scheme);
+    ui.drain();
+    const auto minus = ui.find(byId("minus button"));
+    ASSERT_EQ(minus.size(), 1U);
+    std::string rowBackground;
+    for (const ui::Node* ancestor : minus[0].ancestors) {
+      if (ancestor->prop("listRowBackground").is_string()) rowBackground = ancestor->prop("listRowBackground");
+    }
+    ASSERT_FALSE(rowBackground.empty());
+    for (const char* control : {"minus button", "play pause button", "plus button", "tap_tempo_tool"}) {
+      SCOPED_TRACE(control);
+      const ui::Node* face = layered(ui.the(byId(control)));
+      ASSERT_NE(face, nullptr);
+      const auto& layers = face->prop("backgroundLayers");
+      const std::string fill = layers.back()["fill"];
+      const std::string shadow = layers.front()["shadow"]["color"];
+      EXPECT_TRUE(fill != rowBackground || shadow.substr(7) != "00")
+          << "face " << fill << " on row " << rowBackground << " with shadow " << shadow;
+    }
+  }
+}
+
 TEST_F(PracticeListScreen, ATempoSetElsewhereShowsWhenTheListReturns) {
   auto& ui = launchWithItems({scales, etude2});
   ui.tap(byText("Scales"));

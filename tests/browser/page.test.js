@@ -23,6 +23,8 @@ after(async () => {
 beforeEach(async () => {
   server = await h.startServer(FIXTURE);
   context = await browser.newContext({ viewport: { width: 390, height: 844 }, colorScheme: "light", hasTouch: false });
+  // Nothing leaves the machine: a link the page opens in a new tab is stopped at the door.
+  await context.route((url) => !url.href.startsWith(server.origin), (route) => route.abort());
   page = await context.newPage();
   page.errors = [];
   page.on("pageerror", (error) => page.errors.push(error.message));

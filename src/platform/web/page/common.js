@@ -57,6 +57,7 @@ export function applyCommon(el, node) {
     el.classList.remove("line-limit");
     s.removeProperty("-webkit-line-clamp");
   }
+  el.classList.toggle("one-line", p.lineLimit === 1);
   s.textAlign = p.textAlignment ? { leading: "start", center: "center", trailing: "end" }[p.textAlignment] : "";
   el.classList.toggle("disabled", !!p.disabled);
   if ("disabled" in el) el.disabled = !!p.disabled;

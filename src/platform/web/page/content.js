@@ -54,16 +54,17 @@ registerKinds({
   },
 });
 
-// One run of an attributed text. A link's click goes to the program, which opens it.
+// One run of an attributed text. A link opens in a new browser tab, as a browser opens links,
+// and its click is also told to the program; the page itself never goes away.
 function drawRun(run, node) {
   if (run.image) return icon(run.image, "inline");
   let el;
   if (run.link) {
     el = element("a", "link");
     el.href = run.link;
+    el.target = "_blank";
     el.rel = "noopener noreferrer";
-    el.addEventListener("click", (e) => {
-      e.preventDefault();
+    el.addEventListener("click", () => {
       if (accepts(node, "openLink")) send(node.key, "openLink", run.link);
     });
   } else {

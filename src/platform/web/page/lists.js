@@ -141,7 +141,7 @@ function drawRow(node, context) {
   row.classList.toggle("swipeable", hasActions);
   const revealed = hasActions && isRevealed(node);
   row.classList.toggle("revealed", revealed);
-  if (revealed) requestAnimationFrame(() => row.style.setProperty("--reveal", -actions.offsetWidth + "px"));
+  if (revealed) requestAnimationFrame(() => row.style.setProperty("--actions-width", actions.offsetWidth + "px"));
   row.classList.toggle("no-separator", node.props.listRowSeparator === "hidden");
   row.style.backgroundColor = node.props.listRowBackground ? cssColor(node.props.listRowBackground) : "";
   row.dataset.rowKey = node.key;
@@ -166,7 +166,7 @@ function setRevealed(row, node, revealed) {
   } else if (node.props.deletable) {
     localOf(node.key).deleteRevealed = revealed;
     row.classList.toggle("revealed", revealed);
-    if (revealed) row.style.setProperty("--reveal", -row.__parts.actions.offsetWidth + "px");
+    if (revealed) row.style.setProperty("--actions-width", row.__parts.actions.offsetWidth + "px");
   }
 }
 
