@@ -2,12 +2,14 @@
 // plays it through the machine's output (or the null device) for a while:
 //
 //   render_clicks --tempo BPM --rhythm NAME --seconds S --out FILE
-//   render_clicks --tempo BPM --rhythm NAME --seconds S --device [null]
+//   render_clicks --tempo BPM --rhythm NAME --seconds S --device [pulse|portaudio|null]
 //
+// --device alone plays as tarn does (the sound server, else ALSA through PortAudio, else the
+// null device); naming one plays through that one only.
 // Rhythm names are the Rhythm case names (zeroFour, sixteenths, threeFour, ...). An unknown
 // name, a bad number or a missing option is an error on standard error with exit status 2.
 // Figures go to standard output: offline, the rendering speed; on a device, the device and the
-// timing of the click reports against the clicks' exact times.
+// timing of the click reports against the clicks' exact times, the buffer and the latency it got.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -44,7 +46,7 @@ struct Arguments {
   std::fprintf(stderr, "render_clicks: %s\n", message.c_str());
   std::fprintf(stderr,
                "usage: render_clicks --tempo BPM --rhythm NAME --seconds S (--out FILE | --device "
-               "[null])\n");
+               "[pulse|portaudio|null])\n");
   std::exit(2);
 }
 
@@ -95,10 +97,11 @@ Arguments parse(int argc, char** argv) {
       arguments.out = value();
     } else if (option == "--device") {
       arguments.device = tarn::audio::OutputChoice::System;
-      if (index + 1 < argc && std::string(argv[index + 1]) == "null") {
-        arguments.device = tarn::audio::OutputChoice::Null;
-        ++index;
-      }
+      const std::string next = index + 1 < argc ? argv[index + 1] : "";
+      if (next == "null") arguments.device = tarn::audio::OutputChoice::Null;
+      if (next == "pulse") arguments.device = tarn::audio::OutputChoice::PulseAudio;
+      if (next == "portaudio") arguments.device = tarn::audio::OutputChoice::PortAudio;
+      if (arguments.device != tarn::audio::OutputChoice::System) ++index;
     } else {
       usageError("unknown option '" + option + "'");
     }
@@ -202,13 +205,23 @@ int playOnDevice(const Arguments& arguments) {
     std::fprintf(stderr, "render_clicks: the metronome did not start\n");
     return 1;
   }
-  std::printf("playing %g BPM %s on '%s' (latency %.1f ms) for %.1f s\n", arguments.tempo,
-              std::string(arguments.rhythm.caseName()).c_str(),
-              metronome->engine().deviceName().c_str(),
-              metronome->engine().outputNode().presentationLatency() * 1e3, arguments.seconds);
+  auto& engine = metronome->engine();
+  std::printf("playing %g BPM %s for %.1f s\n", arguments.tempo,
+              std::string(arguments.rhythm.caseName()).c_str(), arguments.seconds);
+  auto printDevice = [&](const char* when) {
+    const std::uint32_t buffer = engine.deviceBufferFrames();
+    std::printf("%s: backend '%s', buffer %u frames (%.1f ms), latency %.1f ms\n", when,
+                engine.deviceName().c_str(), buffer, 1e3 * buffer / Metronome::kSampleRate,
+                engine.outputNode().presentationLatency() * 1e3);
+  };
+  printDevice("at start");
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::duration<double>(arguments.seconds));
+  printDevice("at the end");
   metronome->stop();
+  std::printf("underruns: %llu; clicks dropped after them: %lld\n",
+              static_cast<unsigned long long>(engine.underruns()),
+              static_cast<long long>(metronome->droppedClicks()));
   const double cpu = cpuSeconds() - cpuBefore;
   const double wall = tarn::Clock::system().monotonicSeconds() - wallBefore;
   timer->print();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarn needs on Debian, skipping what is present.
-# Usage: scripts/setup.sh [--tests]   (--tests adds the end-to-end browser tools)
+# Usage: scripts/setup.sh [--tests]   (--tests adds the end-to-end browser tools and the sound
+#                                      server the real-time metronome test starts for itself)
 #
 # Besides Debian's packages: the page's icon set (npm package @mdi/svg, compiled into the program)
 # goes into node_modules/ by the lock file in the repository's root, and with --tests the browser
@@ -10,9 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libsqlite3-dev
-          portaudio19-dev libboost-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          libpulse-dev portaudio19-dev libdbus-1-dev libboost-dev libgtest-dev libgmock-dev
+          libbenchmark-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(chromium)
+  packages+=(chromium pulseaudio pulseaudio-utils)
 fi
 
 missing=()

@@ -1,16 +1,22 @@
 #include "metronome/Metronome.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "metronome/Fatal.h"
 #include "metronome/TriangleWaveSounds.h"
 #include "platform/audio/AudioSession.h"
 #include "platform/audio/AudioTime.h"
+#include "platform/audio/RealTimePriority.h"
 #include "platform/dispatch/GlobalQueue.h"
+#include "platform/dispatch/VirtualMainLoop.h"
 #include "platform/foundation/Log.h"
 
 namespace tarn {
@@ -126,12 +132,31 @@ void Metronome::setTempo(double bpm) {
   });
 }
 
+namespace {
+
+/// Reports are due at the moment a click is heard, and on a busy machine a thread of normal
+/// priority wakes tens of milliseconds late. The real global queue's thread, which carries the
+/// click reports, asks once for the lowest real-time priority, where the system grants it (its
+/// jobs are short: a report only posts to the main queue). Never the virtual queue of tests.
+void raiseReportThreadPriority() {
+  if (VirtualMainLoop::installed()) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    globalQueue().async([] { (void)audio::makeThreadRealTime(static_cast<pid_t>(gettid()), 1); });
+  });
+}
+
+}  // namespace
+
 void Metronome::start() {
   std::lock_guard control(controlMutex_);
   if (isPlaying()) return;
   if (auto started = engine_->start(); !started) {
     log::console(started.error().message);
     return;
+  }
+  if (options_.clock == &Clock::system() && engine_->deviceName() != "offline") {
+    raiseReportThreadPriority();
   }
   callbacksSyncQueue_.sync([&] {
     isPlaying_.store(true, std::memory_order_release);
@@ -170,6 +195,12 @@ std::int64_t Metronome::beatsScheduled() {
   return value;
 }
 
+std::int64_t Metronome::droppedClicks() {
+  std::int64_t value = 0;
+  callbacksSyncQueue_.sync([&] { value = droppedClicks_; });
+  return value;
+}
+
 void Metronome::scheduleBeats() {
   assert(callbacksSyncQueue_.isCurrent() && "clicks are scheduled on the Metronome queue only");
   if (!isPlaying()) return;
@@ -180,6 +211,16 @@ void Metronome::scheduleBeats() {
                                                  kSampleRate);
     const Rhythm rhythm = rhythmSelection();
     const Rhythm::Click click = rhythm.click(beatNumber_);
+    std::optional<audio::AudioTime> nodeTime;
+    if (playerStarted_) nodeTime = player_->nodeTimeForPlayerTime(time);
+    if (nodeTime && nodeTime->sampleTime() < engine_->renderedFrames()) {
+      // The output moved on without us (an underrun): this click's place has passed. It is
+      // dropped, and the next ones keep their places on the grid.
+      ++droppedClicks_;
+      ++beatNumber_;
+      nextBeatSampleTime_ += framesPerClick(tempoBPM(), rhythm);
+      continue;
+    }
     const auto& buffer = click.sound == Rhythm::Sound::High ? soundBufferHigh_ : soundBufferLow_;
     auto scheduled = player_->scheduleBuffer(buffer, time, [weak, run] {
       if (auto self = weak.lock()) self->bufferDidFinish(run);
@@ -192,10 +233,11 @@ void Metronome::scheduleBeats() {
       // Click 0 is scheduled at sample 0 before the player plays, so it sounds at once.
       player_->play();
       playerStarted_ = true;
+      nodeTime = player_->nodeTimeForPlayerTime(time);
     }
     if (auto delegate = delegate_.lock()) {
       // A player that is not rendering gives no node time: that click goes unreported.
-      if (auto nodeTime = player_->nodeTimeForPlayerTime(time); nodeTime && nodeTime->hostTime()) {
+      if (nodeTime && nodeTime->hostTime()) {
         const std::int64_t due =
             *nodeTime->hostTime() +
             audio::AudioTime::hostTimeForSeconds(engine_->outputNode().presentationLatency());

@@ -3,7 +3,8 @@
 // While playing it keeps the clicks of the next quarter second (at least one) scheduled at exact
 // sample positions of the player's timeline, schedules one more each time a click's buffer
 // completes, and reports every click to its delegate on the global queue at the moment the click
-// is heard. Clicks are never timed by timers or the main thread.
+// is heard. Clicks are never timed by timers or the main thread. A click whose place the output
+// has already passed (after an underrun) is dropped, so the clicks after it stay on the grid.
 //
 // Threads: setTempo, start, stop, setRhythmSelection and setDelegate from control threads (the
 // main thread in the app; start and stop are serialised); each changes the scheduling state
@@ -83,6 +84,9 @@ class Metronome : public std::enable_shared_from_this<Metronome> {
   std::int64_t beatsToScheduleAhead();
   /// Clicks of this run scheduled and not yet completed. Control thread (hops onto the queue).
   std::int64_t beatsScheduled();
+  /// Clicks dropped because the output had already passed their place (after an underrun),
+  /// since the metronome was made. Control thread (hops onto the queue).
+  std::int64_t droppedClicks();
   double bufferSampleRate() const { return kSampleRate; }
   audio::AudioEngine& engine() { return *engine_; }
   std::shared_ptr<const audio::PCMBuffer> soundBufferHigh() const { return soundBufferHigh_; }
@@ -111,6 +115,7 @@ class Metronome : public std::enable_shared_from_this<Metronome> {
   std::int64_t beatsToScheduleAhead_ = 0;
   std::int64_t beatsScheduled_ = 0;
   bool playerStarted_ = false;
+  std::int64_t droppedClicks_ = 0;
   /// Counts starts and stops; completions and reports carry the run they belong to.
   std::atomic<std::uint64_t> run_{0};
 

@@ -390,6 +390,7 @@ TEST_F(MetronomeTest, RendersAPlayingMetronomeWithoutAllocating) {
     {
       test::AllocationCounter counter;
       device().pull(channels, 2, 256);
+      if (period % 100 == 50) device().skip(300);  // an underrun's frames pass unheard
       allocations += counter.count();
     }
     device().deliverCompletions();  // the engine thread's part: scheduling allocates, here only
@@ -397,6 +398,61 @@ TEST_F(MetronomeTest, RendersAPlayingMetronomeWithoutAllocating) {
   }
   EXPECT_EQ(allocations, 0u);
   EXPECT_EQ(metronome_->beatsScheduled(), 16);
+}
+
+// The output ran dry (an underrun) and played `gap` frames that were never rendered: the clicks
+// due in them are dropped, whether already scheduled or not, and the next ones sound on the
+// original grid, as if the clicks had never stopped. The underrun is logged with the buffer.
+TEST_F(MetronomeTest, AfterAnUnderrunTheClicksDueInTheGapAreDroppedAndTheRestKeepTheGrid) {
+  struct Case {
+    double tempo;
+    Rhythm rhythm;
+    std::int64_t before, gap;
+  };
+  const Case cases[] = {
+      {500, Rhythm::sixteenths, 44100, 22050},  // eight clicks scheduled ahead, all in the gap
+      {137, Rhythm::zeroFour, 50000, 60000},    // a fractional interval, one click ahead
+      {500, Rhythm::sixteenths, 44100, 300},    // a gap shorter than an interval
+  };
+  int underruns = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.tempo << " BPM " << c.rhythm.caseName() << ", gap " << c.gap);
+    metronome_->setRhythmSelection(c.rhythm);
+    metronome_->setTempo(c.tempo);
+    const std::int64_t start = rendered();
+    const std::int64_t gapStart = start + c.before, gapEnd = gapStart + c.gap;
+    const std::int64_t end = gapEnd + 2 * 44100;
+    std::vector<ExpectedClick> grid, heard;
+    test::appendClicks(grid, c.tempo, c.rhythm, 0.0, start, end);
+    std::int64_t inGap = 0, soundingAtGap = 0;
+    for (const ExpectedClick& click : grid) {
+      if (click.frame >= gapStart && click.frame < gapEnd) ++inGap;
+      else heard.push_back(click);
+      if (click.frame < gapStart && click.frame + 882 > gapStart) ++soundingAtGap;
+    }
+    test::ClickChecker checker(heard, *metronome_);
+    const std::int64_t droppedBefore = metronome_->droppedClicks();
+    const std::int64_t ahead = metronome_->beatsToScheduleAhead();
+    metronome_->start();
+    render(c.before, &checker);
+    device().skip(static_cast<std::uint32_t>(c.gap));
+    device().underrun(8820);
+    ++underruns;
+    device().deliverCompletions();
+    loop_.advanceTo(Date{origin_ + static_cast<double>(rendered()) / kRate});
+    render(end - gapEnd, &checker);
+    // The clicks scheduled when the gap came (but the one sounding then) were dropped by the
+    // player, the rest of the gap's by the metronome.
+    EXPECT_EQ(metronome_->droppedClicks() - droppedBefore,
+              std::max<std::int64_t>(0, inGap - (ahead - soundingAtGap)));
+    EXPECT_EQ(metronome_->beatsScheduled(), ahead);
+    metronome_->stop();
+    EXPECT_TRUE(log_.hasConsoleLine("Audio: " + std::to_string(underruns) +
+                                    (underruns == 1 ? " underrun" : " underruns") +
+                                    " so far; the output buffer is 8820 frames (200.0 ms)"));
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(metronome_->engine().underruns(), 3u);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <cassert>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/audio/AudioTime.h"
 #include "platform/audio/OutputDeviceNull.h"
 #include "platform/audio/OutputDevicePortAudio.h"
+#include "platform/audio/OutputDevicePulse.h"
 #include "platform/foundation/Log.h"
 
 namespace tarn::audio {
@@ -20,6 +22,11 @@ class AudioEngine::Mixer final : public RenderSource {
               std::int64_t hostTime) noexcept override {
     engine_.render(channels, channelCount, frames, hostTime);
   }
+  void skip(std::uint32_t frames) noexcept override { engine_.skip(frames); }
+  void latencyChanged(double seconds) noexcept override {
+    engine_.output_.latency_.store(seconds, std::memory_order_release);
+  }
+  void underrun(std::uint32_t bufferFrames) noexcept override { engine_.noteUnderrun(bufferFrames); }
   void deliverCompletions() override { engine_.deliverCompletions(); }
 
  private:
@@ -32,6 +39,28 @@ AudioFormat outputFormatFor(const AudioEngine::Options& options) {
   auto format = AudioFormat::standard(options.sampleRate, options.channels);
   assert(format && "engine options need a positive rate and 1 to 8 channels");
   return format ? *format : *AudioFormat::standard(44100.0, 2);
+}
+
+std::unique_ptr<OutputDevice> makeDevice(OutputChoice kind) {
+  switch (kind) {
+    case OutputChoice::PulseAudio: return std::make_unique<OutputDevicePulse>();
+    case OutputChoice::PortAudio: return std::make_unique<OutputDevicePortAudio>();
+    case OutputChoice::System:
+    case OutputChoice::Null:
+    case OutputChoice::Offline: break;
+  }
+  return std::make_unique<OutputDeviceNull>();
+}
+
+bool isKind(const OutputDevice* device, OutputChoice kind) {
+  switch (kind) {
+    case OutputChoice::PulseAudio: return dynamic_cast<const OutputDevicePulse*>(device);
+    case OutputChoice::PortAudio: return dynamic_cast<const OutputDevicePortAudio*>(device);
+    case OutputChoice::Null: return dynamic_cast<const OutputDeviceNull*>(device);
+    case OutputChoice::System:
+    case OutputChoice::Offline: break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -128,44 +157,21 @@ AudioResult<void> AudioEngine::start() {
   // on already sees a running engine.
   isRunning_.store(true, std::memory_order_release);
 
-  auto startDevice = [&](OutputDevice& device) -> AudioResult<void> {
-    if (device.isRealTime() && !completionThread_.joinable()) {
-      isCompletionThreadStopping_.store(false);
-      completionThread_ = std::thread([this] { runCompletionThread(); });
-      isWakeNeeded_.store(true, std::memory_order_release);
-    }
-    return device.start(*mixer_, config);
-  };
-
   AudioResult<void> started = AudioResult<void>::success();
   switch (options_.output) {
     case OutputChoice::Offline:
       activeDevice_ = offline_.get();
-      started = startDevice(*activeDevice_);
+      started = startDevice(*activeDevice_, config);
       break;
+    case OutputChoice::PulseAudio:
+    case OutputChoice::PortAudio:
     case OutputChoice::Null:
-      if (!device_) device_ = std::make_unique<OutputDeviceNull>();
+      if (!isKind(device_.get(), options_.output)) device_ = makeDevice(options_.output);
       activeDevice_ = device_.get();
-      started = startDevice(*activeDevice_);
+      started = startDevice(*activeDevice_, config);
       break;
     case OutputChoice::System:
-      if (!systemDeviceFailed_) {
-        if (!device_) device_ = std::make_unique<OutputDevicePortAudio>();
-        activeDevice_ = device_.get();
-        started = startDevice(*activeDevice_);
-        if (!started) {
-          // Once per engine: later starts go straight to the null device, without a line.
-          log::console("Audio: " + started.error().message + "; playing through the null device");
-          systemDeviceFailed_ = true;
-        }
-      }
-      if (systemDeviceFailed_) {
-        if (!dynamic_cast<OutputDeviceNull*>(device_.get())) {
-          device_ = std::make_unique<OutputDeviceNull>();
-        }
-        activeDevice_ = device_.get();
-        started = startDevice(*activeDevice_);
-      }
+      started = startSystemChain(config);
       break;
   }
   if (!started) {
@@ -175,8 +181,43 @@ AudioResult<void> AudioEngine::start() {
     return started;
   }
   deviceName_ = activeDevice_->name();
+  bufferFrames_.store(activeDevice_->bufferFrames(), std::memory_order_release);
   output_.latency_.store(activeDevice_->presentationLatency(), std::memory_order_release);
   return AudioResult<void>::success();
+}
+
+AudioResult<void> AudioEngine::startDevice(OutputDevice& device, const DeviceConfig& config) {
+  if (device.isRealTime() && !completionThread_.joinable()) {
+    isCompletionThreadStopping_.store(false);
+    completionThread_ = std::thread([this] { runCompletionThread(); });
+    isWakeNeeded_.store(true, std::memory_order_release);
+  }
+  return device.start(*mixer_, config);
+}
+
+AudioResult<void> AudioEngine::startSystemChain(const DeviceConfig& config) {
+  // The sound server first (where a desktop's sound goes), then ALSA direct, then the null
+  // device, which always starts. What failed is said once per engine, in one line.
+  std::string reasons;
+  for (const OutputChoice kind :
+       {OutputChoice::PulseAudio, OutputChoice::PortAudio, OutputChoice::Null}) {
+    if (std::find(failedKinds_.begin(), failedKinds_.end(), kind) != failedKinds_.end()) continue;
+    if (!isKind(device_.get(), kind)) {
+      device_.reset();  // one device open at a time
+      device_ = makeDevice(kind);
+    }
+    activeDevice_ = device_.get();
+    AudioResult<void> started = startDevice(*activeDevice_, config);
+    if (started) {
+      if (!reasons.empty()) log::console("Audio: " + reasons + "playing through " + activeDevice_->name());
+      return started;
+    }
+    if (kind == OutputChoice::Null) return started;
+    stopCompletionThread();
+    failedKinds_.push_back(kind);
+    reasons += started.error().message + "; ";
+  }
+  return AudioError{"no output device starts"};
 }
 
 void AudioEngine::stop() {
@@ -189,6 +230,7 @@ void AudioEngine::stop() {
   isRunning_.store(false, std::memory_order_release);
   stopCompletionThread();
   deliverCompletions();
+  bufferFrames_.store(0, std::memory_order_release);
 }
 
 void AudioEngine::stopCompletionThread() {
@@ -226,6 +268,40 @@ void AudioEngine::render(float* const* channels, std::uint32_t channelCount,
   if (didFinish && isWakeNeeded_.load(std::memory_order_acquire)) sem_post(&wake_);
 }
 
+void AudioEngine::skip(std::uint32_t frames) noexcept {
+  const std::int64_t periodStart = rendered_.load(std::memory_order_relaxed);
+  bool didFinish = false;
+  {
+    std::unique_lock lock(graphMutex_, std::try_to_lock);
+    if (lock.owns_lock()) {
+      for (std::size_t index = 0; index < renderCount_; ++index) {
+        didFinish |= renderList_[index]->renderInto(nullptr, 0, frames, periodStart);
+      }
+    }
+  }
+  rendered_.store(periodStart + frames, std::memory_order_release);
+  if (didFinish && isWakeNeeded_.load(std::memory_order_acquire)) sem_post(&wake_);
+}
+
+void AudioEngine::noteUnderrun(std::uint32_t bufferFrames) noexcept {
+  bufferFrames_.store(bufferFrames, std::memory_order_release);
+  underruns_.fetch_add(1, std::memory_order_acq_rel);
+  if (isWakeNeeded_.load(std::memory_order_acquire)) sem_post(&wake_);
+}
+
+void AudioEngine::logUnderruns() {
+  std::lock_guard lock(underrunLogMutex_);
+  const std::uint64_t count = underruns();
+  if (count == underrunsLogged_) return;
+  const std::uint32_t buffer = deviceBufferFrames();
+  char line[160];
+  std::snprintf(line, sizeof line, "Audio: %llu underrun%s so far; the output buffer is %u frames (%.1f ms)",
+                static_cast<unsigned long long>(count), count == 1 ? "" : "s", buffer,
+                1e3 * buffer / format_.sampleRate());
+  underrunsLogged_ = count;
+  log::console(line);
+}
+
 void AudioEngine::publishTiming(std::int64_t sampleTime, std::int64_t hostTime) noexcept {
   const std::uint32_t sequence = timingSequence_.load(std::memory_order_relaxed);
   timingSequence_.store(sequence + 1, std::memory_order_relaxed);
@@ -256,6 +332,7 @@ void AudioEngine::deliverCompletions() {
     for (const Attached& entry : attached_) players.push_back(entry.player);
   }
   for (const auto& player : players) player->deliverFinished();
+  logUnderruns();
 }
 
 void AudioEngine::runCompletionThread() {

@@ -1,12 +1,14 @@
 // AudioEngine: the audio graph: players attached to it and connected to its output node, one
 // mixer that sums them at exact sample positions, and one output device chosen at start: the
-// machine's output through PortAudio (falling back, with one logged line, to the paced null
-// device when none opens), the null device, or offline rendering pulled by tests and benchmarks.
+// desktop's sound server through libpulse, else ALSA through PortAudio, else the paced null
+// device (what failed is one logged line), or one of them alone, or offline rendering pulled by
+// tests and benchmarks.
 //
 // Threads: attach, connect, detach, start and stop from control threads (serialised inside),
 // never from the real-time callback or from a completion. With a real-time device the engine
 // runs its own completion thread, woken by the callback through a semaphore, which runs the
-// players' completions; with the offline device the thread that pulls frames runs them.
+// players' completions and logs the device's underruns; with the offline device the thread that
+// pulls frames runs them.
 // The engine's render timeline (renderedFrames) keeps counting across stop and start.
 //
 // Unsupported: sample-rate conversion (every connection runs at the output's rate), more than
@@ -34,8 +36,10 @@ namespace tarn::audio {
 
 /// Which output the engine plays through.
 enum class OutputChoice {
-  System,   ///< the default device through PortAudio, else the null device
-  Null,     ///< the paced null device, always
+  System,     ///< the sound server, else ALSA through PortAudio, else the null device
+  PulseAudio, ///< the sound server (PulseAudio or PipeWire) only
+  PortAudio,  ///< the default device through PortAudio (ALSA) only
+  Null,       ///< the paced null device, always
   Offline,  ///< rendered only when pulled (offlineDevice())
 };
 
@@ -44,8 +48,8 @@ class AudioEngine;
 /// The engine's output node: what players connect to.
 class AudioOutputNode {
  public:
-  /// Seconds between rendering a frame and hearing it, as the running device reports it
-  /// (0 before the first start and for the null and offline devices).
+  /// Seconds between rendering a frame and hearing it, as the running device reports it, kept
+  /// up to date while it plays (0 before the first start and for the null and offline devices).
   double presentationLatency() const { return latency_.load(std::memory_order_acquire); }
 
  private:
@@ -88,14 +92,20 @@ class AudioEngine {
   const AudioFormat& outputFormat() const { return format_; }
 
   /// Opens the device and starts rendering. Does nothing when running. Fails with the device's
-  /// reason (System falls back to the null device instead, logging one line the first time).
+  /// reason (System falls back along its chain instead, logging one line the first time).
   AudioResult<void> start();
   /// Stops rendering; every finished buffer's completion has run when it returns.
   void stop();
   bool isRunning() const { return isRunning_.load(std::memory_order_acquire); }
 
-  /// The device playing now or last ("PortAudio: ...", "null", "offline"); empty before start.
+  /// The device playing now or last ("PulseAudio: ...", "PortAudio: ...", "null", "offline");
+  /// empty before start.
   std::string deviceName() const;
+  /// Frames the device playing now buffers ahead of what is heard (0: none of its own, or
+  /// stopped); it grows once after an underrun behind a sound server.
+  std::uint32_t deviceBufferFrames() const { return bufferFrames_.load(std::memory_order_acquire); }
+  /// Underruns of the devices since the engine was made (each is also logged).
+  std::uint64_t underruns() const { return underruns_.load(std::memory_order_acquire); }
   /// The offline device when the engine was made with OutputChoice::Offline, else null.
   OutputDeviceOffline* offlineDevice() { return offline_.get(); }
 
@@ -114,7 +124,14 @@ class AudioEngine {
 
   void render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames,
               std::int64_t hostTime) noexcept;
+  void skip(std::uint32_t frames) noexcept;
+  void noteUnderrun(std::uint32_t bufferFrames) noexcept;
   void deliverCompletions();
+  /// Logs the underruns counted since the last line. Wherever completions are delivered.
+  void logUnderruns();
+  AudioResult<void> startDevice(OutputDevice& device, const DeviceConfig& config);
+  /// Starts the first device of the System chain that opens. Requires controlMutex_.
+  AudioResult<void> startSystemChain(const DeviceConfig& config);
   void publishTiming(std::int64_t sampleTime, std::int64_t hostTime) noexcept;
   void rebuildRenderList();  // requires graphMutex_
   void runCompletionThread();
@@ -129,7 +146,8 @@ class AudioEngine {
   std::unique_ptr<OutputDeviceOffline> offline_;
   std::unique_ptr<OutputDevice> device_;  // GUARDED_BY(controlMutex_)
   OutputDevice* activeDevice_ = nullptr;  // GUARDED_BY(controlMutex_)
-  bool systemDeviceFailed_ = false;       // GUARDED_BY(controlMutex_)
+  /// Kinds of the System chain that failed to open once: later starts skip them quietly.
+  std::vector<OutputChoice> failedKinds_;  // GUARDED_BY(controlMutex_)
   std::string deviceName_;                // GUARDED_BY(controlMutex_)
 
   mutable std::mutex controlMutex_;  // start/stop
@@ -142,6 +160,10 @@ class AudioEngine {
   std::size_t renderCount_ = 0;               // GUARDED_BY(graphMutex_)
 
   std::atomic<bool> isRunning_{false};
+  std::atomic<std::uint32_t> bufferFrames_{0};
+  std::atomic<std::uint64_t> underruns_{0};
+  std::uint64_t underrunsLogged_ = 0;  // GUARDED_BY(underrunLogMutex_)
+  std::mutex underrunLogMutex_;
   std::atomic<std::int64_t> rendered_{0};
   // Timing of the last period, written by the callback, read anywhere (a sequence lock).
   std::atomic<std::uint32_t> timingSequence_{0};

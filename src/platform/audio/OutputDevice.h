@@ -1,7 +1,8 @@
-// OutputDevice: where the engine's mixed audio goes. Three kinds: OutputDevicePortAudio (the
-// machine's real output), OutputDeviceNull (paced in real time, sound discarded, for machines
-// without a sound card) and OutputDeviceOffline (frames pulled on demand by tests and
-// benchmarks). Every device calls the same RenderSource::render, the engine's one mixer, so an
+// OutputDevice: where the engine's mixed audio goes. Four kinds: OutputDevicePulse (the desktop's
+// sound server, PulseAudio or PipeWire, through libpulse), OutputDevicePortAudio (ALSA direct,
+// the fallback where no sound server answers), OutputDeviceNull (paced in real time, sound
+// discarded, for machines without a sound card) and OutputDeviceOffline (frames pulled on demand
+// by tests and benchmarks). Every device calls the same RenderSource::render, the engine's one mixer, so an
 // offline render holds exactly what the speaker would play.
 //
 // The engine owns its device and calls start and stop from its control thread; a device calls
@@ -24,6 +25,16 @@ class RenderSource {
   /// Real-time callback: no lock wait, allocation, log, free or throw.
   virtual void render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames,
                       std::int64_t hostTime) noexcept = 0;
+  /// The output played `frames` frames that were never rendered (an underrun the device could
+  /// not fill in time): the timeline moves on by that many frames, buffers that were to start in
+  /// them are dropped unheard and one already sounding goes on where it belongs, so what
+  /// follows stays on its sample positions. Real-time callback.
+  virtual void skip(std::uint32_t frames) noexcept = 0;
+  /// The device's current latency from a rendered frame to its being heard. Real-time callback.
+  virtual void latencyChanged(double seconds) noexcept = 0;
+  /// The device ran dry once; `bufferFrames` is its buffer from now on. Real-time callback: the
+  /// engine counts it and logs it later from its own thread.
+  virtual void underrun(std::uint32_t bufferFrames) noexcept = 0;
   /// Runs the completions of finished buffers. Engine thread (never the real-time callback).
   virtual void deliverCompletions() = 0;
 
@@ -34,7 +45,8 @@ class RenderSource {
 struct DeviceConfig {
   double sampleRate = 44100.0;
   std::uint32_t channels = 2;
-  /// The period the device asks for, in frames (the device may call with fewer or more).
+  /// The period the device asks for, in frames (the device may call with fewer or more). Behind
+  /// a sound server the device sizes its buffer itself (tens of milliseconds).
   std::uint32_t periodFrames = 256;
   const Clock* clock = &Clock::system();
 };
@@ -48,12 +60,16 @@ class OutputDevice {
   virtual AudioResult<void> start(RenderSource& source, const DeviceConfig& config) = 0;
   /// Stops; when it returns no render call is running or will run. Does nothing when stopped.
   virtual void stop() = 0;
-  /// Seconds from a frame's rendering to its being heard (0 when unknown or offline).
+  /// Seconds from a frame's rendering to its being heard (0 when unknown or offline), as the
+  /// device knows it when it starts; a device that learns better while playing tells the
+  /// engine through RenderSource::latencyChanged.
   virtual double presentationLatency() const = 0;
+  /// Frames the device keeps buffered ahead of what is heard (0 when it has no buffer of its own).
+  virtual std::uint32_t bufferFrames() const { return 0; }
   /// True when the device calls render from its own thread (the engine then runs a completion
   /// thread); false when a caller pulls frames and delivers completions itself.
   virtual bool isRealTime() const = 0;
-  /// "PortAudio: <device name>", "null" or "offline".
+  /// "PulseAudio: <sink>", "PortAudio: <device name>", "null" or "offline".
   virtual std::string name() const = 0;
 };
 

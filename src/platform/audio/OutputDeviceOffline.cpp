@@ -47,6 +47,16 @@ void OutputDeviceOffline::pull(float* const* channels, std::uint32_t channelCoun
   source_->render(channels, channelCount, frames, hostTime);
 }
 
+void OutputDeviceOffline::skip(std::uint32_t frames) {
+  std::lock_guard lock(mutex_);
+  if (source_) source_->skip(frames);
+}
+
+void OutputDeviceOffline::underrun(std::uint32_t bufferFrames) {
+  std::lock_guard lock(mutex_);
+  if (source_) source_->underrun(bufferFrames);
+}
+
 void OutputDeviceOffline::deliverCompletions() {
   RenderSource* source = nullptr;
   {

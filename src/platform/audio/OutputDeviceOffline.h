@@ -33,7 +33,13 @@ class OutputDeviceOffline final : public OutputDevice {
   /// The real-time path alone: mixes `frames` frames into `channels` (zeros when not started),
   /// without running completions. Real-time safe.
   void pull(float* const* channels, std::uint32_t channelCount, std::uint32_t frames);
-  /// Runs the completions of the buffers that finished. Not real-time.
+  /// Frames the output played without pulling them (an underrun): the engine's timeline moves
+  /// on by `frames` and the buffers due in them are dropped. Does nothing when not started.
+  void skip(std::uint32_t frames);
+  /// Tells the engine the output ran dry, as a sound server's device does; the buffer is now
+  /// `bufferFrames`. Does nothing when not started.
+  void underrun(std::uint32_t bufferFrames);
+  /// Runs the completions of the buffers that finished (and logs underruns). Not real-time.
   void deliverCompletions();
   /// pull then deliverCompletions, into fresh non-interleaved arrays (one per channel).
   std::vector<std::vector<float>> render(std::uint32_t frames);

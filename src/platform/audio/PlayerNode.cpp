@@ -107,6 +107,22 @@ bool PlayerNode::renderInto(float* const* channels, std::uint32_t channelCount,
       ++index;
       continue;
     }
+    if (!channels) {
+      // Frames the output played without us. A buffer already sounding moves on by them and
+      // keeps its place; one due in them lost its start and is dropped unheard.
+      const std::uint32_t length = scheduled.buffer->frameLength();
+      if (scheduled.framesPlayed > 0 && length - scheduled.framesPlayed > frames) {
+        scheduled.framesPlayed += frames;
+        ++index;
+        continue;
+      }
+      const bool pushed = finished_.push(&scheduled);
+      assert(pushed && "finished ring holds at most kCapacity outstanding buffers");
+      (void)pushed;
+      active_[index] = active_[--activeCount_];
+      didFinish = true;
+      continue;
+    }
     const PCMBuffer& buffer = *scheduled.buffer;
     const auto offset = static_cast<std::uint32_t>(
         scheduled.nodeStart > periodStart ? scheduled.nodeStart - periodStart : 0);

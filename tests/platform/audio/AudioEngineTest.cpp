@@ -76,23 +76,31 @@ TEST(AudioEngine, NullDeviceRunsAndStopDeliversTheCompletions) {
   EXPECT_FALSE(engine.isRunning());
 }
 
-// The machine may or may not have a sound card: either PortAudio opens, or the engine falls back
-// to the null device with exactly one logged line, and only the first time.
-TEST(AudioEngine, SystemOutputOpensOrFallsBackToTheNullDeviceWithOneLine) {
+// The machine may or may not have a sound server or a sound card: the engine plays through the
+// first of the server, ALSA (PortAudio) and the null device that opens, and says what failed in
+// exactly one line, only the first time.
+TEST(AudioEngine, SystemOutputTakesTheFirstDeviceThatOpensAndSaysWhatFailedOnce) {
   LogCapture log;
   AudioEngine engine({OutputChoice::System});
   ASSERT_TRUE(engine.start().ok());
   const std::string device = engine.deviceName();
   engine.stop();
   ASSERT_TRUE(engine.start().ok());
+  EXPECT_EQ(engine.deviceName(), device);
   engine.stop();
   const auto lines = log.consoleLines();
+  if (device.rfind("PulseAudio: ", 0) == 0) {
+    EXPECT_TRUE(lines.empty());
+    return;
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("Audio: PulseAudio: ", 0), 0u) << lines[0];
   if (device == "null") {
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("playing through the null device"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("; PortAudio"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("playing through null"), std::string::npos) << lines[0];
   } else {
     EXPECT_EQ(device.rfind("PortAudio: ", 0), 0u) << device;
-    EXPECT_TRUE(lines.empty());
+    EXPECT_NE(lines[0].find("playing through PortAudio: "), std::string::npos) << lines[0];
   }
 }
 

@@ -1,0 +1,45 @@
+// The metronome on a real sound server, in real time: a private PulseAudio server with a null
+// sink, the sink recorded, busy threads beside it. This is the one test that runs on the wall
+// clock: what it checks is the timing of the sound itself. Skipped, saying why, where no
+// server can start (scripts/setup.sh --tests installs one).
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/LiveClickRun.h"
+
+namespace tarn {
+namespace {
+
+TEST(LiveClickTiming, SixtySecondsOfSixteenthsAt500UnderLoadKeepEveryClickOnTheGrid) {
+  std::string whyNot;
+  auto server = test::PulseTestServer::start(whyNot);
+  if (!server) GTEST_SKIP() << "no sound server for the real-time test: " << whyNot;
+
+  test::LiveClickSettings settings;
+  settings.output = audio::OutputChoice::PulseAudio;
+  settings.tempo = 500;
+  settings.rhythm = Rhythm::sixteenths;
+  settings.seconds = 60;
+  settings.loadThreads = std::max(2u, std::thread::hardware_concurrency() / 2);
+  const test::LiveClickResult result = test::runLiveClicks(*server, settings);
+  ASSERT_TRUE(result.error.empty()) << result.error;
+  const test::ClickTiming& timing = result.timing;
+  const double rate = test::PulseTestServer::kSinkRate;
+  SCOPED_TRACE(result.device + ": " + timing.describe(rate));
+
+  EXPECT_EQ(result.device, "PulseAudio: " + std::string(test::PulseTestServer::kSink));
+  // 2,000 clicks in 60 s; the stop may cut the last one or two.
+  EXPECT_GE(timing.onsets, 1998);
+  EXPECT_EQ(timing.missing, 0);
+  EXPECT_EQ(timing.strays, 0);
+  EXPECT_LE(timing.worstIntervalError, rate * 0.001) << "frames";
+  EXPECT_LE(timing.driftWorst, rate * 0.001) << "frames";
+  EXPECT_EQ(timing.reportsMatched, timing.onsets);
+  EXPECT_LE(timing.bellWorst, 0.010) << "seconds";
+  EXPECT_EQ(result.underruns, 0u);
+  EXPECT_EQ(result.droppedClicks, 0);
+}
+
+}  // namespace
+}  // namespace tarn
