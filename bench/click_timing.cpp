@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
               1e3 * result.latencyAtStart, 1e3 * result.latencyAtEnd, result.bufferFrames,
               static_cast<unsigned long long>(result.underruns),
               static_cast<long long>(result.droppedClicks));
+  std::printf("worst lateness of a real-time thread's 1 ms sleep: %.1f ms\n",
+              1e3 * result.worstRealTimeLateness);
   std::printf("%s\n", result.timing.describe(tarn::test::PulseTestServer::kSinkRate).c_str());
   return 0;
 }

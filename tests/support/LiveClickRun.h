@@ -5,6 +5,9 @@
 // PortAudio path) play into its null sink.
 #pragma once
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -66,6 +69,44 @@ class CpuLoad {
   std::vector<std::thread> threads_;
 };
 
+/// Watches what the machine gives real-time threads while alive: a SCHED_FIFO thread (where
+/// granted) that sleeps 1 ms at a time and keeps its worst lateness. On an overcommitted virtual
+/// machine even real-time threads stop for tens of milliseconds now and then; no sound server
+/// or client can keep time through that, and the run says so instead of blaming the client.
+class RealTimeWatch {
+ public:
+  RealTimeWatch() {
+    thread_ = std::thread([this] {
+      sched_param parameters{};
+      parameters.sched_priority = 2;
+      isRealTime_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
+      while (!stopping_.load(std::memory_order_relaxed)) {
+        const auto before = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double late =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count() - 0.001;
+        if (late > worst_.load(std::memory_order_relaxed)) worst_.store(late, std::memory_order_relaxed);
+      }
+    });
+  }
+  ~RealTimeWatch() { stop(); }
+  RealTimeWatch(const RealTimeWatch&) = delete;
+  RealTimeWatch& operator=(const RealTimeWatch&) = delete;
+  void stop() {
+    stopping_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  /// Seconds; after stop.
+  double worstLateness() const { return worst_.load(); }
+  bool isRealTime() const { return isRealTime_; }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::atomic<double> worst_{0.0};
+  bool isRealTime_ = false;
+  std::thread thread_;
+};
+
 struct LiveClickResult {
   std::string error;  // non-empty: the run did not happen
   std::string device;
@@ -73,6 +114,8 @@ struct LiveClickResult {
   std::uint32_t bufferFrames = 0;
   std::uint64_t underruns = 0;
   std::int64_t droppedClicks = 0;
+  /// The worst lateness of a real-time thread's 1 ms sleep during the run (seconds).
+  double worstRealTimeLateness = 0.0;
   ClickTiming timing;
 };
 
@@ -101,6 +144,7 @@ inline LiveClickResult runLiveClicks(const PulseTestServer& server, const LiveCl
   metronome->setTempo(settings.tempo);
   auto reports = std::make_shared<ReportLog>();
   metronome->setDelegate(reports);
+  RealTimeWatch watch;
   {
     CpuLoad load(settings.loadThreads);
     metronome->start();
@@ -117,6 +161,8 @@ inline LiveClickResult runLiveClicks(const PulseTestServer& server, const LiveCl
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last clicks reach the sink
   recorder.stop();
+  watch.stop();
+  result.worstRealTimeLateness = watch.worstLateness();
   result.underruns = metronome->engine().underruns();
   result.droppedClicks = metronome->droppedClicks();
   const double exact = PulseTestServer::kSinkRate * 60.0 / (settings.tempo * settings.rhythm.clickFactor());

@@ -107,35 +107,26 @@ bool PlayerNode::renderInto(float* const* channels, std::uint32_t channelCount,
       ++index;
       continue;
     }
+    const PCMBuffer& buffer = *scheduled.buffer;
+    const std::uint32_t remaining = buffer.frameLength() - scheduled.framesPlayed;
     if (!channels) {
       // Frames the output played without us. A buffer already sounding moves on by them and
       // keeps its place; one due in them lost its start and is dropped unheard.
-      const std::uint32_t length = scheduled.buffer->frameLength();
-      if (scheduled.framesPlayed > 0 && length - scheduled.framesPlayed > frames) {
-        scheduled.framesPlayed += frames;
-        ++index;
-        continue;
+      const bool isSounding = scheduled.framesPlayed > 0 && remaining > frames;
+      scheduled.framesPlayed = isSounding ? scheduled.framesPlayed + frames : buffer.frameLength();
+    } else {
+      const auto offset = static_cast<std::uint32_t>(
+          scheduled.nodeStart > periodStart ? scheduled.nodeStart - periodStart : 0);
+      const std::uint32_t count = std::min(frames - offset, remaining);
+      const std::uint32_t lastSourceChannel = buffer.channelCount() - 1;
+      for (std::uint32_t channel = 0; channel < channelCount; ++channel) {
+        const float* source =
+            buffer.channelData(std::min(channel, lastSourceChannel)) + scheduled.framesPlayed;
+        float* target = channels[channel] + offset;
+        for (std::uint32_t frame = 0; frame < count; ++frame) target[frame] += source[frame];
       }
-      const bool pushed = finished_.push(&scheduled);
-      assert(pushed && "finished ring holds at most kCapacity outstanding buffers");
-      (void)pushed;
-      active_[index] = active_[--activeCount_];
-      didFinish = true;
-      continue;
+      scheduled.framesPlayed += count;
     }
-    const PCMBuffer& buffer = *scheduled.buffer;
-    const auto offset = static_cast<std::uint32_t>(
-        scheduled.nodeStart > periodStart ? scheduled.nodeStart - periodStart : 0);
-    const std::uint32_t remaining = buffer.frameLength() - scheduled.framesPlayed;
-    const std::uint32_t count = std::min(frames - offset, remaining);
-    const std::uint32_t lastSourceChannel = buffer.channelCount() - 1;
-    for (std::uint32_t channel = 0; channel < channelCount; ++channel) {
-      const float* source =
-          buffer.channelData(std::min(channel, lastSourceChannel)) + scheduled.framesPlayed;
-      float* target = channels[channel] + offset;
-      for (std::uint32_t frame = 0; frame < count; ++frame) target[frame] += source[frame];
-    }
-    scheduled.framesPlayed += count;
     if (scheduled.framesPlayed < buffer.frameLength()) {
       ++index;
       continue;
