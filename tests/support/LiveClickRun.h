@@ -1,7 +1,7 @@
 // LiveClickRun: plays the metronome for real through a sound server while recording the sink,
 // with a CPU load beside it, and measures the result (ClickTiming). Used by the real-time test
-// and by bench/click_timing. The server is a private PulseTestServer; PULSE_SERVER is set to it
-// for this process, so the engine's sound-server device (and ALSA's pulse plugin, for the
+// and by bench/click_timing. The server is a private PulseTestServer; PULSE_SERVER points at it
+// during the run, so the engine's sound-server device (and ALSA's pulse plugin, for the
 // PortAudio path) play into its null sink.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,10 +128,28 @@ struct LiveClickSettings {
   unsigned loadThreads = 0;
 };
 
-/// Plays on `server` as `settings` say and measures. Sets PULSE_SERVER for the process.
+/// Points PULSE_SERVER at a server while alive, and puts back what was there.
+class ScopedPulseServer {
+ public:
+  explicit ScopedPulseServer(const std::string& address) {
+    if (const char* old = std::getenv("PULSE_SERVER")) previous_ = old;
+    setenv("PULSE_SERVER", address.c_str(), 1);
+  }
+  ~ScopedPulseServer() {
+    if (previous_) setenv("PULSE_SERVER", previous_->c_str(), 1);
+    else unsetenv("PULSE_SERVER");
+  }
+  ScopedPulseServer(const ScopedPulseServer&) = delete;
+  ScopedPulseServer& operator=(const ScopedPulseServer&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+/// Plays on `server` as `settings` say and measures. PULSE_SERVER points at it meanwhile.
 inline LiveClickResult runLiveClicks(const PulseTestServer& server, const LiveClickSettings& settings) {
   LiveClickResult result;
-  setenv("PULSE_SERVER", server.address().c_str(), 1);
+  const ScopedPulseServer pointed(server.address());
   SinkRecorder recorder;
   if (!recorder.start(server.address(), server.monitor(), PulseTestServer::kSinkRate, result.error)) {
     return result;
