@@ -270,6 +270,26 @@ TEST_F(MetronomeTest, ReportsEachClickWhenItIsHeardToTheDelegateOfItsScheduling)
   EXPECT_NEAR(second->ticks[1].seconds, started + 0.5 * 5 + 0.05, 1e-6);
 }
 
+// A sound server's latency changes while playing (its buffer grows after an underrun): each
+// click's report follows the latency known when that click is scheduled.
+TEST_F(MetronomeTest, ReportsFollowTheLatencyTheDeviceReportsWhilePlaying) {
+  device().setPresentationLatency(0.05);
+  auto spy = std::make_shared<SpyDelegate>();
+  metronome_->setDelegate(spy);
+  const double started = now();
+  metronome_->start();
+  render(2 * kHalfSecond + 4410);  // clicks 0 to 2 sound; click 3 (at 1.5 s) is scheduled
+  device().setPresentationLatency(0.2);
+  EXPECT_EQ(metronome_->engine().outputNode().presentationLatency(), 0.2);
+  render(4 * kHalfSecond + 4410);
+  const double expected[] = {0.05, 0.55, 1.05, 1.55, 2.2, 2.7, 3.2};
+  ASSERT_EQ(spy->ticks.size(), std::size(expected));
+  for (std::size_t k = 0; k < spy->ticks.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(spy->ticks[k].seconds - started, expected[k], 1e-6);
+  }
+}
+
 TEST_F(MetronomeTest, DropsReportsDueAfterStopAndStillClicksWithoutADelegate) {
   auto spy = std::make_shared<SpyDelegate>();
   metronome_->setDelegate(spy);

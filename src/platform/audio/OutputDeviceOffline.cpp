@@ -84,6 +84,8 @@ void OutputDeviceOffline::setStartFailure(std::optional<std::string> message) {
 void OutputDeviceOffline::setPresentationLatency(double seconds) {
   std::lock_guard lock(mutex_);
   latency_ = seconds;
+  // While playing, as a sound server's device tells the engine what it measured.
+  if (source_) source_->latencyChanged(seconds);
 }
 
 }  // namespace tarn::audio

@@ -46,6 +46,7 @@ class OutputDeviceOffline final : public OutputDevice {
 
   /// While set, start() fails with this message (a device that cannot be opened).
   void setStartFailure(std::optional<std::string> message);
+  /// The latency the device reports: at the next start, and at once to a started engine.
   void setPresentationLatency(double seconds);
 
  private:
