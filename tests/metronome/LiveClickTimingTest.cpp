@@ -47,7 +47,11 @@ TEST(LiveClickTiming, SixtySecondsOfSixteenthsAt500UnderLoadKeepEveryClickOnTheG
   EXPECT_EQ(timing.strays, 0);
   EXPECT_LE(timing.worstIntervalError, rate * 0.001) << "frames";
   EXPECT_LE(timing.driftWorst, rate * 0.001) << "frames";
-  EXPECT_EQ(timing.reportsMatched, timing.onsets);
+  // Every report has its click's onset; only the clicks still in the output's buffer at the
+  // stop sound without one (a report due after the stop is dropped).
+  EXPECT_EQ(timing.reportsMatched, timing.reports);
+  const double interval = 60.0 / (settings.tempo * settings.rhythm.clickFactor());
+  EXPECT_GE(timing.reports, timing.onsets - 1 - static_cast<std::int64_t>(result.latencyAtEnd / interval));
   EXPECT_LE(timing.bellWorst, 0.010) << "seconds";
   EXPECT_EQ(result.underruns, 0u);
   EXPECT_EQ(result.droppedClicks, 0);
