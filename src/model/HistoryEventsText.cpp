@@ -18,10 +18,14 @@ std::size_t firstNonSpace(std::string_view text, std::size_t from) {
   return from;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 JsonResult<std::vector<HistoryEvent>> decodeHistoryEvents(std::string_view text,
                                                           JsonLimits limits) {
+  // The bounds of every stored value, whatever its top level, before any of it is parsed.
+  if (auto bounded = checkJsonTextBounds(text, limits); !bounded) return std::move(bounded).error();
   std::vector<HistoryEvent> events;
   std::optional<JsonError> failure;
   bool isArray = false;
@@ -33,11 +37,6 @@ JsonResult<std::vector<HistoryEvent>> decodeHistoryEvents(std::string_view text,
       return true;
     }
     if (!isArray) return true;  // Not a list: the whole value is rejected below.
-    if (static_cast<std::size_t>(depth) > limits.maxDepth) {
-      failure = JsonError{"", "invalid JSON: nesting deeper than " +
-                                  std::to_string(limits.maxDepth) + " levels"};
-      throw StopParsing{};
-    }
     const bool completesElement =
         depth == 1 && (kind == Json::parse_event_t::object_end ||
                        kind == Json::parse_event_t::array_end || kind == Json::parse_event_t::value);
@@ -95,12 +94,18 @@ std::string withLeadingReserve(std::string_view arrayText, std::size_t reserve) 
 
 JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
                                             std::string_view storedArray) {
+  // The stored text may come from another writer: a byte-order mark and white space before the
+  // "[" are what the reader accepts there. The mark is dropped, the white space kept.
+  if (storedArray.starts_with(kByteOrderMark)) storedArray.remove_prefix(kByteOrderMark.size());
+  const std::size_t open = firstNonSpace(storedArray, 0);
+  if (open >= storedArray.size() || storedArray[open] != '[') {
+    return JsonError{"", "the stored text does not start with an array"};
+  }
   JsonResult<std::string> element = writeJsonText(toJson(event));
   if (!element) return element;
-  const std::size_t open = firstNonSpace(storedArray, 0);
-  assert(open < storedArray.size() && storedArray[open] == '[' && "not a stored array");
   const std::size_t first = firstNonSpace(storedArray, open + 1);
-  const bool isEmpty = first < storedArray.size() && storedArray[first] == ']';
+  if (first >= storedArray.size()) return JsonError{"", "the stored array is not closed"};
+  const bool isEmpty = storedArray[first] == ']';
   const std::size_t needed = element->size() + (isEmpty ? 0 : 1);
   const std::size_t available = first - (open + 1);
   // Take the event's room from the spaces when they suffice, so the rest keeps its place.

@@ -10,8 +10,9 @@
 // new event takes its place from that run: the stored value then keeps its size and every byte
 // after the new event stays where it was, so the store rewrites a page or two instead of the
 // whole 9 MB value. Spaces are JSON white space: any reader gets the same list. When the run is
-// used up, a new one is made. Bounded like every stored value: nesting deeper than JsonLimits::maxDepth, malformed
-// text and bad UTF-8 are errors. Any thread; no state.
+// used up, a new one is made. Bounded like every stored value, whatever its top level: nesting
+// deeper than JsonLimits::maxDepth, a NUL byte, malformed text and bad UTF-8 are errors, and the
+// decoder accepts exactly what decodeJsonText accepts. Any thread; no state.
 #pragma once
 
 #include <string>
@@ -40,8 +41,10 @@ std::string withLeadingReserve(std::string_view arrayText, std::size_t reserve =
 
 /// The stored text of `event` followed by the events of `storedArray`, the event taking the
 /// place of spaces after the "[" when there are enough (then the text keeps its size), else
-/// with a new run of kStoredReserveBytes spaces before it.
-/// Requires: `storedArray` is a JSON array (as decodeHistoryEvents accepts).
+/// with a new run of kStoredReserveBytes spaces before it. `storedArray` is a text that
+/// decodeHistoryEvents accepts: a leading byte-order mark is dropped, white space before the "["
+/// kept. Fails, writing nothing, for a text that does not start with an array (the caller then
+/// encodes the whole list instead).
 [[nodiscard]] JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
                                                           std::string_view storedArray);
 

@@ -117,7 +117,7 @@ TEST(DataDump, DecodingKeepsTheFirstValueOfARepeatedKeyAndComparesDictionariesAs
 TEST(DataDump, RefusesBadDocumentsWithAClearError) {
   const std::string good = DataDump{}.encodeDocument().value();
   struct Case {
-    const char* name;
+    std::string name;
     std::string document;
     const char* errorPart;
   };
@@ -128,6 +128,8 @@ TEST(DataDump, RefusesBadDocumentsWithAClearError) {
       {"an odd dictionary", R"({"allArchivedExercises":[],"allExercises":[],"allExerciseSettings":[{"name":"A","id":"00000000-0000-4000-8000-00000000000A"}],"allHistory":[],"allNotes":[]})",
        "in pairs"},
       {"too deep", std::string(1000, '[') + std::string(1000, ']'), "not a data dump"},
+      {"a NUL and more text after a good document", good + std::string(1, '\0') + "{\"x\":1}",
+       "NUL byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

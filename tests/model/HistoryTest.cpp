@@ -159,10 +159,22 @@ TEST_F(HistoryStore, RecordingKeepsTheStoredValueInPlaceWhileItsReserveLasts) {
   EXPECT_EQ(history_->events().size(), 3u);
 }
 
-TEST_F(HistoryStore, AStoredListWrittenWithSpacesIsExtendedCorrectly) {
+TEST_F(HistoryStore, AStoredListWrittenByAnotherWriterIsExtendedCorrectly) {
   const HistoryEvent old{Date{1000}, "Old", 5, 2, std::nullopt, Uuid::random()};
-  for (const std::string& text :
-       {"[ " + encodeJsonText(old).value() + " ]", std::string(" [\n]\n"), std::string("[]")}) {
+  const std::string oldText = encodeJsonText(old).value();
+  const std::string byteOrderMark = "\xEF\xBB\xBF";
+  // What the reader accepts: spaces, a byte-order mark, another tool's layout.
+  const std::string texts[] = {
+      "[ " + oldText + " ]",
+      " [\n]\n",
+      "[]",
+      byteOrderMark + "[" + oldText + "]",
+      byteOrderMark + "  [ ]",
+      "\r\n\t[\r\n  {\r\n    \"date\" : 1000.0,\r\n    \"exerciseName\" : \"Old\",\r\n"
+      "    \"practiceTime\" : 5,\r\n    \"thumbsUp\" : 2,\r\n    \"id\" : \"" + old.id.string() +
+          "\"\r\n  }\r\n]\r\n",
+  };
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     defaults().setData(History::kKey, text);
     defaults().removeObject(DailyLog::kKey);
@@ -172,6 +184,9 @@ TEST_F(HistoryStore, AStoredListWrittenWithSpacesIsExtendedCorrectly) {
     History::List want = loaded;
     want.insert(want.begin(), history_->events()[0]);
     EXPECT_EQ(stored(), want);
+    relaunchStores();
+    EXPECT_EQ(history_->events(), want) << "the next launch reads the extended list";
+    EXPECT_FALSE(defaults().contains("history.events.unreadable"));
   }
 }
 

@@ -82,9 +82,16 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-// Depth check before parsing, so no walker ever meets a document nested deeper than the limit.
-// Brackets inside strings do not count; the parser itself judges everything else.
-JsonResult<bool> checkDepth(std::string_view text, std::size_t maxDepth) {
+}  // namespace
+
+JsonResult<bool> checkJsonTextBounds(std::string_view text, JsonLimits limits) {
+  // The parser takes a NUL for the end of its input, so "[]" followed by a NUL and anything at
+  // all would read as "[]"; JSON has no place for a raw NUL, in a string or out of one.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return JsonError{"", "invalid JSON: a NUL byte at byte " + std::to_string(nul)};
+  }
+  // Nesting, so that no walker ever meets a document deeper than the limit. Brackets inside
+  // strings do not count; the parser itself judges everything else.
   std::size_t depth = 0;
   bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -103,8 +110,8 @@ JsonResult<bool> checkDepth(std::string_view text, std::size_t maxDepth) {
         break;
       case '[':
       case '{':
-        if (++depth > maxDepth) {
-          return JsonError{"", "nesting deeper than " + std::to_string(maxDepth) +
+        if (++depth > limits.maxDepth) {
+          return JsonError{"", "nesting deeper than " + std::to_string(limits.maxDepth) +
                                    " levels at byte " + std::to_string(i)};
         }
         break;
@@ -118,6 +125,8 @@ JsonResult<bool> checkDepth(std::string_view text, std::size_t maxDepth) {
   }
   return true;
 }
+
+namespace {
 
 std::string parserMessage(const std::exception& error) {
   // nlohmann prefixes "[json.exception.parse_error.101] "; the rest is the useful part.
@@ -250,7 +259,7 @@ class Writer {
 }  // namespace
 
 JsonResult<Json> parseJsonText(std::string_view text, JsonLimits limits) {
-  if (auto depth = checkDepth(text, limits.maxDepth); !depth) return std::move(depth).error();
+  if (auto bounded = checkJsonTextBounds(text, limits); !bounded) return std::move(bounded).error();
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const std::bad_alloc&) {

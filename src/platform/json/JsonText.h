@@ -24,8 +24,13 @@ struct JsonLimits {
 };
 
 /// Parses one JSON document (a scalar is a document too: "30"). A leading UTF-8 byte-order mark
-/// is skipped; anything but white space after the document is an error.
+/// is skipped; anything but white space after the document is an error, a NUL byte included.
 [[nodiscard]] JsonResult<Json> parseJsonText(std::string_view text, JsonLimits limits = {});
+
+/// The checks parseJsonText makes before it parses, for a reader that parses by other means (an
+/// element-by-element decoder): nesting within `limits` (brackets inside strings do not count)
+/// and no NUL byte anywhere. An error names the byte.
+[[nodiscard]] JsonResult<bool> checkJsonTextBounds(std::string_view text, JsonLimits limits = {});
 
 /// Writes `json` as compact text. Fails, naming the path, for a non-finite number (JSON has no
 /// text for it), a string or key that is not valid UTF-8, a binary or discarded value, or

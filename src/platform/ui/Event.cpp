@@ -1,5 +1,7 @@
 #include "platform/ui/Event.h"
 
+#include "platform/json/JsonText.h"
+
 namespace tarn::ui {
 
 std::variant<Event, std::string> Event::parse(const Value& json) {
@@ -24,9 +26,10 @@ std::variant<Event, std::string> Event::parse(const Value& json) {
 }
 
 std::variant<Event, std::string> Event::parse(std::string_view text) {
-  Value json = Value::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return std::string("event: not valid JSON");
-  return parse(json);
+  // The bounded reader: nesting limited, and nothing but white space after the object.
+  JsonResult<Json> json = parseJsonText(text);
+  if (!json) return std::string("event: not valid JSON");
+  return parse(*json);
 }
 
 Value Event::toValue() const {

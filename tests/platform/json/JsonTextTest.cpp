@@ -41,6 +41,10 @@ TEST(JsonText, ParsesWithinBoundsAndRejectsOutsideInputCleanly) {
       {"NaN", false, "invalid JSON: "},
       {"", false, "invalid JSON: "},
       {"{\"a\":1} x", false, "invalid JSON: "},
+      {std::string("[]\0x", 4), false, "invalid JSON: a NUL byte at byte 2"},
+      {std::string("{\"a\":1}\n\0", 9), false, "invalid JSON: a NUL byte at byte 8"},
+      {std::string("\"a\0b\"", 5), false, "invalid JSON: a NUL byte at byte 2"},
+      {std::string("\"\\\0\"", 4), false, "invalid JSON: a NUL byte at byte 2"},
       {"{\"a\":}", false, "invalid JSON: "},
   };
   for (const Case& c : cases) {

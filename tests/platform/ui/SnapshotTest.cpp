@@ -72,10 +72,11 @@ TEST(Snapshot, KeysAreStableAcrossRebuildsAndDistinctWithinATree) {
 
 TEST(Event, ParsesTheFourMembersAndNamesWhatIsWrong) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* error;  // nullptr: parses
   };
   const Case cases[] = {
+      {std::string(R"({"key": "00ff", "action": "tap"})") + '\0' + "junk", "event: not valid JSON"},
       {R"({"version": 3, "key": "00ff", "action": "setText", "value": "90"})", nullptr},
       {R"({"key": "00ff", "action": "tap"})", nullptr},
       {R"({"version": 3, "key": "00ff", "action": "swipeLeft", "value": null})", "event: unknown action 'swipeLeft'"},
@@ -85,7 +86,7 @@ TEST(Event, ParsesTheFourMembersAndNamesWhatIsWrong) {
       {R"({"key": )", "event: not valid JSON"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(testing::PrintToString(c.json));
     auto parsed = Event::parse(std::string_view(c.json));
     if (!c.error) {
       ASSERT_TRUE(std::holds_alternative<Event>(parsed)) << std::get<std::string>(parsed);
