@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "model/StoredJson.h"
 #include "platform/json/JsonCase.h"
 
 namespace tarn {
@@ -42,9 +43,7 @@ PracticeListSortOrder loadSortOrder(const UserDefaults& defaults) {
 }
 
 void saveSortOrder(PracticeListSortOrder order, UserDefaults& defaults) {
-  const JsonResult<std::string> encoded = encodeJsonText(order);
-  if (!encoded) return;  // A case object always encodes; nothing would be reported if it did not.
-  defaults.setData(kSortOrderKey, encoded.value());
+  replaceStoredJson(defaults, kSortOrderKey, order);
 }
 
 }  // namespace tarn

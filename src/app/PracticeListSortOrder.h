@@ -6,7 +6,9 @@
 // {"name":{}}, {"practiceRecency":{}} or {"practiceTime":{}}. Reading counts only the keys that
 // name a case (others are ignored); not exactly one, or a case member that is no object, is an
 // error, and loadSortOrder turns every failure (missing, not JSON, wrong shape) into `name`,
-// silently. Main thread for the store operations; the rest is pure.
+// silently. Saving first keeps a stored value that cannot be read as a sort order aside under
+// "sortOrder.unreadable" (see model/StoredJson.h). Main thread for the store operations; the
+// rest is pure.
 #pragma once
 
 #include <array>

@@ -217,10 +217,7 @@ void PracticeListViewModel::archiveFromDailyLog(const PracticeSession& session) 
 }
 
 void PracticeListViewModel::unarchiveExercise(const Exercise& exercise) {
-  Exercises::List items = exercises()->items();
-  items.push_back(exercise);
-  exercises()->setItems(std::move(items));
-  exercises()->setArchivedItems(without(exercises()->archivedItems(), exercise));
+  exercises()->unarchive(exercise);
   log::console("unarchived exercise: " + exercise.name);
   asynchronouslyReloadData();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "model/StoredJson.h"
 #include "platform/foundation/Log.h"
 #include "platform/json/JsonCoding.h"
 
@@ -24,9 +25,7 @@ TimeRange PreferredTimeRange::read(const UserDefaults& defaults) {
 }
 
 void PreferredTimeRange::write(UserDefaults& defaults, TimeRange range) {
-  const JsonResult<std::string> encoded = encodeJsonText(range);
-  if (!encoded) return;  // A bare number always encodes; nothing to report if it did not.
-  defaults.setData(kKey, encoded.value());
+  replaceStoredJson(defaults, kKey, range);
 }
 
 }  // namespace tarn

@@ -6,7 +6,9 @@
 // the bare raw value ("30"). Reading never fails: a missing value, a value of another kind, text
 // that is not a TimeRange (not JSON, "14", a fraction) give last7Days silently; a stored 90
 // (last90Days, which no offered choice produces) gives last7Days after the console line
-// "Unable to use saved timeRange, likely experimental". A read changes nothing stored.
+// "Unable to use saved timeRange, likely experimental". A read changes nothing stored; a write
+// first keeps a value that cannot be read as a range aside under "preferredTimeRange.unreadable"
+// (see model/StoredJson.h).
 // Main thread (the store's rule).
 #pragma once
 

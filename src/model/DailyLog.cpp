@@ -36,16 +36,16 @@ void DailyLog::removeSessions(const Exercise& item) {
 void DailyLog::renameExercise(const Exercise& item, const std::string& newName) {
   std::weak_ptr<DailyLog> weak = weak_from_this();
   assert(!weak.expired() && "DailyLog::renameExercise needs the log held by a shared_ptr");
-  mainQueue().async([weak, id = item.id, newName] {
-    if (auto self = weak.lock()) self->applyRename(id, newName);
+  mainQueue().async([weak, item, newName] {
+    if (auto self = weak.lock()) self->renameSessions(item, newName);
   });
 }
 
-void DailyLog::applyRename(const Uuid& id, const std::string& newName) {
+void DailyLog::renameSessions(const Exercise& item, const std::string& newName) {
   List sessions = practiceSessions();
   if (!newName.empty()) {
     for (PracticeSession& session : sessions) {
-      if (session.exercise.id == id) session.exercise.name = newName;
+      if (session.exercise.id == item.id) session.exercise.name = newName;
     }
   }
   setPracticeSessions(std::move(sessions));
@@ -73,6 +73,7 @@ DailyLog::List DailyLog::load() {
 }
 
 void DailyLog::save(const List& sessions) {
+  UserDefaults::Batch batch(*userDefaults_);  // The copy aside and its replacement together.
   if (unreadableStoredLog_) {
     setAsideUnreadable(*userDefaults_, kKey, *unreadableStoredLog_);
     unreadableStoredLog_.reset();

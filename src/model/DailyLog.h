@@ -56,6 +56,9 @@ class DailyLog final : public ObservableObject, public std::enable_shared_from_t
   /// session (the list is still assigned and stored). A job that runs after the log is gone does
   /// nothing. Any thread. Requires: the log is held by a shared_ptr.
   void renameExercise(const Exercise& item, const std::string& newName);
+  /// The job of renameExercise, now: for a caller already on the main queue that stores the
+  /// rename together with other changes (the history's rename). Main thread.
+  void renameSessions(const Exercise& item, const std::string& newName);
 
   /// The sessions of `sessions` that started today, in their order.
   List sessionsFromToday(const List& sessions) const;
@@ -63,7 +66,6 @@ class DailyLog final : public ObservableObject, public std::enable_shared_from_t
  private:
   List load();
   void save(const List& sessions);
-  void applyRename(const Uuid& id, const std::string& newName);
 
   std::shared_ptr<UserDefaults> userDefaults_;
   const Clock& clock_;

@@ -16,10 +16,7 @@ std::optional<ExerciseSettings> exerciseSettings(const UserDefaults& defaults,
 
 void setExerciseSettings(UserDefaults& defaults, const ExerciseSettings& settings,
                          const Exercise& item) {
-  const std::string key = exerciseSettingsKey(item);
-  StoredRead<ExerciseSettings> stored = readStoredJson<ExerciseSettings>(defaults, key);
-  if (stored.isUnreadable()) setAsideUnreadable(defaults, key, stored.problem);
-  writeStoredJson(defaults, key, settings);
+  replaceStoredJson(defaults, exerciseSettingsKey(item), settings);
 }
 
 }  // namespace tarn

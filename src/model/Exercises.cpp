@@ -27,6 +27,14 @@ void Exercises::setArchivedItems(List items) {
 }
 
 void Exercises::archive(const Exercise& item, const Completion& completion) {
+  {
+    UserDefaults::Batch batch(*userDefaults_);  // Both lists reach the disk together.
+    moveToArchive(item);
+  }
+  if (completion) completion(item);
+}
+
+void Exercises::moveToArchive(const Exercise& item) {
   const bool isArchived = std::any_of(archivedItems().begin(), archivedItems().end(),
                                       [&item](const Exercise& archived) { return archived.id == item.id; });
   // An item already in the archive is not archived twice.
@@ -38,7 +46,6 @@ void Exercises::archive(const Exercise& item, const Completion& completion) {
   List active = items();
   std::erase_if(active, [&item](const Exercise& candidate) { return candidate.id == item.id; });
   setItems(std::move(active));
-  if (completion) completion(item);
 }
 
 void Exercises::rename(const Exercise& item, const std::string& newName,
@@ -47,24 +54,40 @@ void Exercises::rename(const Exercise& item, const std::string& newName,
   renamed.name = newName;
   auto hasItemId = [&item](const Exercise& candidate) { return candidate.id == item.id; };
 
-  if (std::any_of(items().begin(), items().end(), hasItemId)) {
-    List active = items();
-    std::erase_if(active, hasItemId);
-    setItems(active);
-    active.push_back(renamed);
-    setItems(std::move(active));
-    if (completion) completion(renamed);
-    return;
+  const bool isActive = std::any_of(items().begin(), items().end(), hasItemId);
+  if (!isActive && std::none_of(archivedItems().begin(), archivedItems().end(), hasItemId)) return;
+  {
+    // The list without the item and the list with its renamed copy are published one after the
+    // other, and reach the disk as one step: a crash in between must not lose the item.
+    UserDefaults::Batch batch(*userDefaults_);
+    if (isActive) {
+      List active = items();
+      std::erase_if(active, hasItemId);
+      setItems(active);
+      active.push_back(renamed);
+      setItems(std::move(active));
+    } else {
+      List archived = archivedItems();
+      std::erase_if(archived, hasItemId);
+      setArchivedItems(std::move(archived));
+      moveToArchive(renamed);
+    }
   }
-  if (std::any_of(archivedItems().begin(), archivedItems().end(), hasItemId)) {
-    List archived = archivedItems();
-    std::erase_if(archived, hasItemId);
-    setArchivedItems(std::move(archived));
-    archive(renamed, completion);
-  }
+  if (completion) completion(renamed);
+}
+
+void Exercises::unarchive(const Exercise& item) {
+  UserDefaults::Batch batch(*userDefaults_);
+  List active = items();
+  active.push_back(item);
+  setItems(std::move(active));
+  List archived = archivedItems();
+  std::erase(archived, item);
+  setArchivedItems(std::move(archived));
 }
 
 void Exercises::replaceData(const DataDump& dump) {
+  UserDefaults::Batch batch(*userDefaults_);
   setArchivedItems(dump.allArchivedExercises);
   setItems(dump.allExercises);
 }
@@ -82,6 +105,7 @@ std::string Exercises::describe(const List& items) {
 Exercises::List Exercises::loadItems() {
   StoredRead<List> stored = readStoredJson<List>(*userDefaults_, kItemsKey);
   if (stored.state == StoredRead<List>::State::readable) return std::move(*stored.value);
+  UserDefaults::Batch batch(*userDefaults_);  // The copy aside and its replacement together.
   if (stored.isUnreadable()) setAsideUnreadable(*userDefaults_, kItemsKey, stored.problem);
   List defaults;
   for (std::string_view name : kDefaultExerciseNames) {
@@ -104,6 +128,7 @@ void Exercises::saveItems(const List& items) {
 
 void Exercises::saveArchivedItems(const List& items) {
   log::console("saving " + std::to_string(items.size()) + " exercises to Archive");
+  UserDefaults::Batch batch(*userDefaults_);
   if (unreadableArchive_) {
     setAsideUnreadable(*userDefaults_, kArchiveKey, *unreadableArchive_);
     unreadableArchive_.reset();

@@ -10,9 +10,11 @@
 // An unreadable stored list is kept aside under "<key>.unreadable" before the store replaces it
 // (see StoredJson.h): at once for the items, at the archive's next save for the archive.
 //
-// Adding, unarchiving and deleting from the archive are done by the practice list by setting the
-// lists; archive() and rename() are the two operations that touch both lists. Both find the item
-// by its id, so an item whose name changed elsewhere is still found.
+// Adding and deleting from the archive are done by the practice list by setting the lists;
+// archive(), unarchive() and rename() are the operations that touch both lists. Each of those
+// reaches the disk as one step (one transaction of the store), so a crash never leaves an item
+// in both lists or in neither. archive() and rename() find the item by its id, so an item whose
+// name changed elsewhere is still found.
 //
 // Main thread only. Built once, by the process's container of stores.
 #pragma once
@@ -58,14 +60,18 @@ class Exercises final : public ObservableObject, public DataReplacing {
   void setArchivedItems(List items);
 
   /// Moves `item` into the archive: appends it unless an item with its id is archived already,
-  /// removes every active item with its id (both lists stored), then calls `completion` with
-  /// `item`, synchronously.
+  /// removes every active item with its id (both lists stored in one step), then calls
+  /// `completion` with `item`, synchronously.
   void archive(const Exercise& item, const Completion& completion = {});
+
+  /// Appends `item` to the active items and removes every archived item equal to it (same name
+  /// and id), both lists stored in one step.
+  void unarchive(const Exercise& item);
 
   /// Renames the item with `item`'s id to `newName` (used exactly as given). An active item is
   /// replaced by the renamed copy at the end of the active list; an archived one moves to the end
-  /// of the archive, renamed. Either way `completion` gets the renamed item, synchronously,
-  /// before rename returns. An id found in neither list changes nothing and calls nothing.
+  /// of the archive, renamed. The lists are stored in one step; then `completion` gets the
+  /// renamed item, synchronously, before rename returns. An id found in neither list changes nothing and calls nothing.
   void rename(const Exercise& item, const std::string& newName, const Completion& completion);
 
   /// Takes the dump's active and archived items (DataReplacing).
@@ -77,6 +83,8 @@ class Exercises final : public ObservableObject, public DataReplacing {
  private:
   List loadItems();
   List loadArchivedItems();
+  // archive() without the completion; the caller holds the batch.
+  void moveToArchive(const Exercise& item);
   void saveItems(const List& items);
   void saveArchivedItems(const List& items);
 

@@ -132,7 +132,7 @@ History::~History() = default;
 // Saving
 
 History::List History::loadEvents() {
-  std::optional<DefaultsValue> stored = userDefaults_->objectForKey(kKey);
+  std::optional<DefaultsValue> stored = userDefaults_->storedValue(kKey);
   if (!stored) return {};
   const std::string* bytes = stored->dataBytes();
   if (bytes == nullptr) {
@@ -210,6 +210,7 @@ void History::insertAtFront(HistoryEvent event) {
 }
 
 void History::save() {
+  UserDefaults::Batch batch(*userDefaults_);  // The copy aside and its replacement together.
   if (unreadableStoredList_) {
     setAsideUnreadable(*userDefaults_, kKey, *unreadableStoredList_);
     unreadableStoredList_.reset();
@@ -273,28 +274,31 @@ void History::renameExercise(const Exercise& item, const std::string& newName,
   }
   std::weak_ptr<History> weak = weak_from_this();
   assert(!weak.expired() && "History::renameExercise needs the store held by a shared_ptr");
-  // The job reaches only what it captures and the daily log, which outlives the store; the
-  // store itself is touched again only on the main queue.
-  queue_->async([weak, log = &dailyLog_, item, newName, snapshot = events(),
-                 generation = generation_, completion = std::move(completion)]() mutable {
-    log->renameExercise(item, newName);
+  // The job reaches only what it captures; the store and the daily log are touched again only
+  // on the main queue.
+  queue_->async([weak, item, newName, snapshot = events(), generation = generation_,
+                 completion = std::move(completion)]() mutable {
     List renamed = renamedEvents(snapshot, item.name, newName);
-    mainQueue().async([weak, generation, oldName = item.name, newName,
-                       renamed = std::move(renamed), completion = std::move(completion)]() mutable {
+    mainQueue().async([weak, generation, item, newName, renamed = std::move(renamed),
+                       completion = std::move(completion)]() mutable {
       if (auto self = weak.lock()) {
-        self->applyRename(generation, std::move(oldName), std::move(newName), std::move(renamed),
-                          std::move(completion));
+        self->applyRename(generation, item, newName, std::move(renamed), std::move(completion));
       }
     });
   });
 }
 
-void History::applyRename(std::uint64_t generation, std::string oldName, std::string newName,
+void History::applyRename(std::uint64_t generation, const Exercise& item, const std::string& newName,
                           List renamed, std::function<void()> completion) {
-  // Events changed since the snapshot (a session was recorded meanwhile): rename the current
-  // list instead, so that nothing recorded in between is lost.
-  if (generation != generation_) renamed = renamedEvents(events(), oldName, newName);
-  setEvents(std::move(renamed));
+  {
+    // The daily log's sessions first, then the events: one step on disk.
+    UserDefaults::Batch batch(*userDefaults_);
+    dailyLog_.renameSessions(item, newName);
+    // Events changed since the snapshot (a session was recorded meanwhile): rename the current
+    // list instead, so that nothing recorded in between is lost.
+    if (generation != generation_) renamed = renamedEvents(events(), item.name, newName);
+    setEvents(std::move(renamed));
+  }
   if (completion) completion();
 }
 

@@ -99,9 +99,9 @@ class History final : public ObservableObject,
   void recordSession(const PracticeSession& session);
 
   /// Renames `item` to `newName` in the daily log and in the history, and returns at once. On
-  /// the "History" queue it has the daily log rename today's sessions of `item`'s id (a job on
-  /// the main queue) and computes the renamed events from the events as they were when the
-  /// rename was asked for; back on the main queue, that list replaces the events if no event
+  /// the "History" queue it computes the renamed events from the events as they were when the
+  /// rename was asked for; back on the main queue, in one job and one step on disk, the daily log
+  /// renames today's sessions of `item`'s id, and then that list replaces the events if no event
   /// changed meanwhile, else the rename is applied to the current events, so an event recorded in
   /// between is kept. Events named like `item` (canonical equivalence) take the new name, keep
   /// their date, minutes and thumbs counts, and get a fresh id. Then, on the main queue after the
@@ -167,7 +167,7 @@ class History final : public ObservableObject,
   void reconcileToday(const Exercise& item);
   template <class Take>
   static std::vector<ExerciseRun> groupRuns(const List& events, Take take);
-  void applyRename(std::uint64_t generation, std::string oldName, std::string newName,
+  void applyRename(std::uint64_t generation, const Exercise& item, const std::string& newName,
                    List renamed, std::function<void()> completion);
 
   DailyLog& dailyLog_;

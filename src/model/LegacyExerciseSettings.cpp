@@ -68,12 +68,18 @@ void removeLegacyExerciseSettings(UserDefaults& defaults, const Exercise& item) 
 
 ExerciseSettings resolvedExerciseSettings(UserDefaults& defaults, const Exercise& item) {
   if (std::optional<ExerciseSettings> legacy = legacyExerciseSettings(defaults, item)) {
-    // The new record first: should the removal below not happen, the next resolution simply
-    // migrates again, and nothing is lost.
+    // The new record, the copies of what could not be read, and the removal of the old keys
+    // reach the disk as one step: all of them or none, so that nothing is lost.
+    UserDefaults::Batch batch(defaults);
     setExerciseSettings(defaults, *legacy, item);
     const std::string bookmarksKey = legacyKey(item, ".Bookmarks");
     if (defaults.contains(bookmarksKey) && !legacyBookmarks(defaults, bookmarksKey)) {
       setAsideUnreadable(defaults, bookmarksKey, "not a list of integer tempi");
+    }
+    for (std::string_view suffix : kLegacySettingsSuffixes) {
+      const std::string key = legacyKey(item, suffix);
+      std::optional<DefaultsValue> stored = defaults.storedValue(key);
+      if (stored && stored->isUnreadable()) setAsideUnreadable(defaults, key, notDataProblem(*stored));
     }
     removeLegacyExerciseSettings(defaults, item);
     return *legacy;

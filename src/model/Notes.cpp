@@ -21,10 +21,7 @@ std::optional<std::vector<Note>> Notes::loadNotes(const Exercise& item) const {
 }
 
 void Notes::saveNotes(const std::vector<Note>& notes, const Exercise& item) {
-  const std::string itemKey = key(item);
-  StoredRead<std::vector<Note>> stored = readStoredJson<std::vector<Note>>(*userDefaults_, itemKey);
-  if (stored.isUnreadable()) setAsideUnreadable(*userDefaults_, itemKey, stored.problem);
-  writeStoredJson(*userDefaults_, itemKey, notes);
+  replaceStoredJson(*userDefaults_, key(item), notes);
 }
 
 std::optional<Note> Notes::addNote(std::string_view text, const Exercise& item, Date date) {
@@ -71,6 +68,7 @@ void Notes::deleteNote(const Note& note, const Exercise& item) {
 }
 
 void Notes::replaceData(const DataDump& dump) {
+  UserDefaults::Batch batch(*userDefaults_);
   for (const auto& [item, notes] : dump.allNotes) saveNotes(notes, item);
 }
 

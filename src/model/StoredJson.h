@@ -4,12 +4,14 @@
 // "notes.<UUID>", ...).
 //
 // Reading tells three cases apart: nothing stored, a readable record, and a value that is there
-// but cannot be read (bytes that are not the record's JSON, or a value of another kind). A store
-// treats the last like the first (empty list, default), but before it replaces such a value it
-// calls setAsideUnreadable, which copies the value unchanged to "<key>.unreadable" and logs one
-// line, so that nothing a user once stored is overwritten silently. When "<key>.unreadable"
-// already holds a different value, the copy goes to "<key>.unreadable.2", ".3", ... instead; a
-// value that is already kept aside (the same bytes) is not copied again.
+// but cannot be read (bytes that are not the record's JSON, a value of another kind, or a row the
+// store itself cannot read: an unknown kind, a value that does not fit its kind). A store treats
+// the last like the first (empty list, default), but before it replaces such a value it calls
+// setAsideUnreadable, which copies the value unchanged to "<key>.unreadable" and logs one line,
+// so that nothing a user once stored is overwritten silently. When "<key>.unreadable" already
+// holds a different value, the copy goes to "<key>.unreadable.2", ".3", ... instead; a value that
+// is already kept aside (the same bytes) is not copied again. The copy and the write that
+// replaces the value go to disk in one transaction (replaceStoredJson, or the store's own batch).
 //
 // Main thread, like the user-defaults store.
 #pragma once
@@ -39,14 +41,15 @@ struct StoredRead {
   bool isUnreadable() const { return state == State::unreadable; }
 };
 
-/// Why a value of a kind other than data cannot hold a record ("stored as string, not as data").
+/// Why a value of a kind other than data cannot hold a record ("stored as string, not as data",
+/// "an unknown kind 'date'").
 std::string notDataProblem(const DefaultsValue& value);
 
 /// Reads and decodes the record of type T under `key`.
 template <class T>
 StoredRead<T> readStoredJson(const UserDefaults& defaults, std::string_view key) {
   StoredRead<T> read;
-  std::optional<DefaultsValue> stored = defaults.objectForKey(key);
+  std::optional<DefaultsValue> stored = defaults.storedValue(key);
   if (!stored) return read;
   const std::string* bytes = stored->dataBytes();
   if (bytes == nullptr) {
@@ -85,6 +88,16 @@ bool writeStoredJson(UserDefaults& defaults, std::string_view key, const T& valu
   }
   defaults.setData(key, *text);
   return true;
+}
+
+/// writeStoredJson for a store that keeps nothing in memory: first, in the same transaction, the
+/// value now under `key` is kept aside when it cannot be read as a T.
+template <class T>
+bool replaceStoredJson(UserDefaults& defaults, std::string_view key, const T& value) {
+  UserDefaults::Batch batch(defaults);
+  StoredRead<T> stored = readStoredJson<T>(defaults, key);
+  if (stored.isUnreadable()) setAsideUnreadable(defaults, key, stored.problem);
+  return writeStoredJson(defaults, key, value);
 }
 
 }  // namespace tarn

@@ -5,9 +5,9 @@
 // function. Nothing in the program calls them yet; the item-settings migration is
 // LegacyExerciseSettings and does not use them.
 //
-// What is kept safe: the new value is stored before the old key is removed; a value that cannot
-// be decoded, or a result that cannot be encoded, changes nothing and leaves the flag unset, so a
-// later call tries again (logged as "Unable to decode existing data for migration" or "Unable to
+// What is kept safe: the new value, the removal of the old key and the done flag reach the disk
+// in one transaction (all or none); a value that cannot be decoded, or a result that cannot be
+// encoded, changes nothing and leaves the flag unset, so a later call tries again (logged as "Unable to decode existing data for migration" or "Unable to
 // encode transformed data for migration"); and when migrateDataArray drops elements that do not
 // decode, the old array is first kept aside under "<old key>.unreadable" (see StoredJson.h).
 //
@@ -70,6 +70,7 @@ MigrationOutcome migrate(UserDefaults& defaults, std::string_view key, std::stri
     logMigrationFailure(kMigrationUnencodable, key, text.error().description());
     return MigrationOutcome::unencodable;
   }
+  UserDefaults::Batch batch(defaults);
   defaults.setData(key, *text);
   defaults.setBool(doneKey, true);
   return MigrationOutcome::migrated;
@@ -89,6 +90,7 @@ MigrationOutcome migrateDataArray(UserDefaults& defaults, std::string_view oldKe
     if (!std::holds_alternative<std::string>(element)) return MigrationOutcome::nothingStored;
   }
   if (elements->empty()) {
+    UserDefaults::Batch batch(defaults);
     defaults.removeObject(oldKey);
     defaults.setBool(doneKey, true);
     return MigrationOutcome::emptyOldValue;
@@ -113,6 +115,7 @@ MigrationOutcome migrateDataArray(UserDefaults& defaults, std::string_view oldKe
     logMigrationFailure(kMigrationUnencodable, oldKey, text.error().description());
     return MigrationOutcome::unencodable;
   }
+  UserDefaults::Batch batch(defaults);
   if (dropped > 0) {
     setAsideUnreadable(defaults, oldKey,
                        std::to_string(dropped) + " element(s) could not be decoded");
@@ -132,6 +135,7 @@ MigrationOutcome migrateList(UserDefaults& defaults, std::string_view oldKey,
   std::optional<std::string> data = defaults.dataForKey(oldKey);
   if (!data) return MigrationOutcome::nothingStored;
   if (data->empty()) {
+    UserDefaults::Batch batch(defaults);
     defaults.removeObject(oldKey);
     defaults.setBool(doneKey, true);
     return MigrationOutcome::emptyOldValue;
@@ -153,6 +157,7 @@ MigrationOutcome migrateList(UserDefaults& defaults, std::string_view oldKey,
     logMigrationFailure(kMigrationUnencodable, oldKey, text.error().description());
     return MigrationOutcome::unencodable;
   }
+  UserDefaults::Batch batch(defaults);
   defaults.setData(newKey, *text);
   if (oldKey != newKey) defaults.removeObject(oldKey);
   defaults.setBool(doneKey, true);

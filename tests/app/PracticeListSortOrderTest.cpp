@@ -46,5 +46,21 @@ TEST(PracticeListSortOrder, SavesEachCaseAsDataThatLoadsBack) {
   }
 }
 
+TEST(PracticeListSortOrder, AStoredValueThatCannotBeReadIsKeptAsideBeforeASaveReplacesIt) {
+  const DefaultsValue cases[] = {
+      DefaultsValue::data(R"({"byColour":{}})"),
+      DefaultsValue::string(R"({"name":{}})"),
+      DefaultsValue::unreadable({"json", std::string(R"({"practiceTime":{}})")}),
+  };
+  for (const DefaultsValue& value : cases) {
+    UserDefaultsMemory defaults;
+    defaults.setObject(kSortOrderKey, value);
+    EXPECT_EQ(loadSortOrder(defaults), PracticeListSortOrder::name);
+    saveSortOrder(PracticeListSortOrder::practiceTime, defaults);
+    EXPECT_EQ(defaults.storedValue("sortOrder.unreadable"), value);
+    EXPECT_EQ(loadSortOrder(defaults), PracticeListSortOrder::practiceTime);
+  }
+}
+
 }  // namespace
 }  // namespace tarn

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "model/StoredJson.h"
 #include "platform/defaults/UserDefaultsMemory.h"
 #include "platform/dispatch/VirtualMainLoop.h"
 #include "platform/foundation/Log.h"
@@ -57,6 +58,30 @@ TEST(PreferredTimeRange, WritesTheBareRawValueAsData) {
   EXPECT_EQ(PreferredTimeRange::read(defaults), TimeRange::allMonths);
   PreferredTimeRange::write(defaults, TimeRange::last30Days);
   EXPECT_EQ(defaults.dataForKey("preferredTimeRange"), "30");
+}
+
+TEST(PreferredTimeRange, AStoredValueThatCannotBeReadIsKeptAsideBeforeAWriteReplacesIt) {
+  const DefaultsValue cases[] = {
+      DefaultsValue::data("[30"),
+      DefaultsValue::integer(30),
+      DefaultsValue::unreadable({"date", std::int64_t{30}}),
+      DefaultsValue::unreadable({"data", std::int64_t{5}}),
+  };
+  for (const DefaultsValue& value : cases) {
+    SCOPED_TRACE(testing::PrintToString(notDataProblem(value)));
+    UserDefaultsMemory defaults;
+    defaults.setObject(PreferredTimeRange::kKey, value);
+    EXPECT_EQ(PreferredTimeRange::read(defaults), TimeRange::last7Days);
+    LogCapture log;
+    PreferredTimeRange::write(defaults, TimeRange::last30Days);
+    EXPECT_EQ(defaults.storedValue("preferredTimeRange.unreadable"), value);
+    EXPECT_EQ(defaults.dataForKey(PreferredTimeRange::kKey), "30");
+    ASSERT_EQ(log.consoleLines().size(), 1u);
+    EXPECT_EQ(log.consoleLines()[0].rfind("preferredTimeRange: kept the unreadable stored value under "
+                                          "preferredTimeRange.unreadable (", 0),
+              0u)
+        << log.consoleLines()[0];
+  }
 }
 
 }  // namespace

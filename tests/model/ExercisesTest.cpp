@@ -4,6 +4,7 @@
 
 #include "model/StoreTestSupport.h"
 #include "platform/foundation/Log.h"
+#include "support/RecordingDefaults.h"
 
 namespace tarn {
 namespace {
@@ -67,6 +68,28 @@ TEST_F(ExercisesStore, UnreadableListsAreKeptAsideBeforeTheyAreReplaced) {
 
   exercises.archive(exercises.items()[0]);
   EXPECT_EQ(defaults().dataForKey("archive.items.unreadable"), "not json");
+  EXPECT_EQ(names(stored(Exercises::kArchiveKey)), std::vector<std::string>{"Untitled practice"});
+}
+
+TEST_F(ExercisesStore, ListsStoredInRowsTheStoreCannotReadAreKeptAsideToo) {
+  // A good list under a kind this version does not know, and an integer in a data row.
+  const DefaultsValue items = DefaultsValue::unreadable({"json", DefaultsValue::Data{encodeJsonText(Exercises::List{a_, b_}).value()}});
+  const DefaultsValue archive = DefaultsValue::unreadable({"data", std::int64_t{5}});
+  defaults().setObject(Exercises::kItemsKey, items);
+  defaults().setObject(Exercises::kArchiveKey, archive);
+  LogCapture log;
+  Exercises exercises(defaults_);
+  EXPECT_EQ(names(exercises.items()), std::vector<std::string>{"Untitled practice"});
+  EXPECT_TRUE(exercises.archivedItems().empty());
+  EXPECT_TRUE(log.hasConsoleLine("exercises: kept the unreadable stored value under exercises.unreadable "
+                                 "(an unknown kind 'json')"));
+  exercises.archive(exercises.items()[0]);
+  EXPECT_TRUE(log.hasConsoleLine("archive.items: kept the unreadable stored value under "
+                                 "archive.items.unreadable (a data value stored as an integer)"));
+
+  relaunch();
+  EXPECT_EQ(defaults().storedValue("exercises.unreadable"), items);
+  EXPECT_EQ(defaults().storedValue("archive.items.unreadable"), archive);
   EXPECT_EQ(names(stored(Exercises::kArchiveKey)), std::vector<std::string>{"Untitled practice"});
 }
 
@@ -157,6 +180,37 @@ TEST_F(ExercisesStore, RenamingAnUnknownItemChangesAndLogsNothing) {
   EXPECT_FALSE(called);
   EXPECT_EQ(exercises.items(), Exercises::List{a_});
   EXPECT_TRUE(log.consoleLines().empty());
+}
+
+TEST(ExercisesSteps, RenamingArchivingAndUnarchivingEachReachTheDiskAsOneStep) {
+  auto defaults = std::make_shared<testing::RecordingDefaults>();
+  const Exercise a{"A", Uuid::random()};
+  const Exercise b{"B", Uuid::random()};
+  defaults->setData(Exercises::kItemsKey, encodeJsonText(Exercises::List{a, b}).value());
+  Exercises exercises(defaults);
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    const char* commit;  // the one transaction the step makes
+  };
+  const Step steps[] = {
+      {"rename an active item", [&] { exercises.rename(a, "A major", [](const Exercise&) {}); }, "set exercises"},
+      {"archive", [&] { exercises.archive(b); }, "set archive.items, set exercises"},
+      {"rename an archived item", [&] { exercises.rename(b, "B minor", [](const Exercise&) {}); },
+       "set archive.items, set exercises"},
+      {"unarchive", [&] { exercises.unarchive(b.renamed("B minor")); }, "remove archive.items, set exercises"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    defaults->commits.clear();
+    step.run();
+    EXPECT_EQ(defaults->commits, std::vector<std::string>{step.commit});
+  }
+  EXPECT_EQ(exercises.items(), (Exercises::List{a.renamed("A major"), b.renamed("B minor")}));
+
+  // The completion runs once the step is on disk.
+  defaults->commits.clear();
+  exercises.rename(a, "A", [&](const Exercise&) { EXPECT_EQ(defaults->commits.size(), 1u); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "model/History.h"
 #include "model/StoreTestSupport.h"
+#include "support/RecordingDefaults.h"
 
 namespace tarn {
 namespace {
@@ -76,6 +77,23 @@ TEST_F(HistoryRename, TheDailyLogIsRenamedFirstOnTheMainQueueThenTheHistory) {
   history_->renameExercise(scales_, "Arpeggios", [&] { order.push_back("completion"); });
   drain();
   EXPECT_EQ(order, (std::vector<std::string>{"log Arpeggios", "history Arpeggios", "completion"}));
+}
+
+TEST(HistoryRenameSteps, TheDailyLogAndTheEventsAreRenamedInOneStep) {
+  VirtualMainLoop loop(Date{731764800.0});
+  auto defaults = std::make_shared<testing::RecordingDefaults>();
+  auto dailyLog = std::make_shared<DailyLog>(defaults, loop.virtualClock());
+  auto history = std::make_shared<History>(*dailyLog, defaults, loop.virtualClock());
+  const Exercise scales{"Scales", Uuid::random()};
+  history->recordSession(*PracticeSession::create(loop.now(), scales, 120, PracticeSession::SessionType::timer));
+  defaults->commits.clear();
+  history->renameExercise(scales, "Arpeggios", {});
+  loop.setJobLimit(1000);
+  loop.drain();
+  EXPECT_EQ(defaults->commits,
+            std::vector<std::string>{"set DailyLog.practiceSessions, set history.events"});
+  EXPECT_EQ(dailyLog->practiceSessions()[0].exercise.name, "Arpeggios");
+  EXPECT_EQ(history->events()[0].exerciseName, "Arpeggios");
 }
 
 TEST_F(HistoryRename, AnEventRecordedWhileTheRenameRunsIsKept) {

@@ -201,6 +201,11 @@ TEST_F(HistoryStore, AnUnreadableStoredHistoryIsKeptAsideBeforeTheFirstSave) {
       {"truncated text", DefaultsValue::data(R"([{"date":1,"exerciseName":"A",)")},
       {"not a list", DefaultsValue::data(R"({"events":[]})")},
       {"a string value", DefaultsValue::string("[]")},
+      {"a good list under a kind the store does not know",
+       DefaultsValue::unreadable({"json", DefaultsValue::Data{encodeJsonText(History::List{
+                                              HistoryEvent{Date{1}, "A", 3, std::nullopt, std::nullopt,
+                                                           Uuid::random()}}).value()}})},
+      {"an integer in a data row", DefaultsValue::unreadable({"data", std::int64_t{5}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,10 +213,12 @@ TEST_F(HistoryStore, AnUnreadableStoredHistoryIsKeptAsideBeforeTheFirstSave) {
     defaults().setObject(History::kKey, c.value);
     launch();
     EXPECT_TRUE(history_->events().empty());
-    EXPECT_EQ(defaults().objectForKey(History::kKey), c.value) << "loading writes nothing";
+    EXPECT_EQ(defaults().storedValue(History::kKey), c.value) << "loading writes nothing";
     practise(scales_, 60);
-    EXPECT_EQ(defaults().objectForKey("history.events.unreadable"), c.value);
-    EXPECT_EQ(stored(), history_->events());
+    const History::List recorded = history_->events();
+    relaunchStores();
+    EXPECT_EQ(defaults().storedValue("history.events.unreadable"), c.value);
+    EXPECT_EQ(history_->events(), recorded);
   }
 }
 

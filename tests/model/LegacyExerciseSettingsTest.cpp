@@ -103,15 +103,17 @@ TEST_F(LegacySettings, BookmarksThatAreNotAllIntegersReadAsNoneAndAreKeptAside) 
 
 using testing::RecordingDefaults;
 
-TEST(LegacySettingsOrder, StoresTheNewRecordBeforeRemovingTheOldKeys) {
+TEST(LegacySettingsOrder, StoresTheNewRecordAndRemovesTheOldKeysInOneStep) {
   RecordingDefaults store;
   store.setInteger(legacy(".Tempo"), 123);
   store.setBool(legacy(".QuickNotes"), true);
-  store.operations.clear();
+  store.setString(legacy(".Bookmarks"), "not a list");
+  store.commits.clear();
   resolvedExerciseSettings(store, kItem);
-  EXPECT_EQ(store.operations,
-            (std::vector<std::string>{"set " + exerciseSettingsKey(kItem), "remove " + legacy(".QuickNotes"),
-                                      "remove " + legacy(".Tempo")}));
+  EXPECT_EQ(store.commits, std::vector<std::string>{
+                               "remove " + legacy(".Bookmarks") + ", set " + legacy(".Bookmarks.unreadable") +
+                               ", remove " + legacy(".QuickNotes") + ", remove " + legacy(".Tempo") +
+                               ", set " + exerciseSettingsKey(kItem)});
 }
 
 }  // namespace

@@ -142,17 +142,20 @@ TEST_F(MigrationOnDisk, AMigrationIsDoneOnceAcrossRelaunches) {
 
 using testing::RecordingDefaults;
 
-TEST(UserDefaultsMigration, TheNewValueIsStoredBeforeTheOldKeyIsRemoved) {
+TEST(UserDefaultsMigration, TheNewValueTheOldKeysRemovalAndTheFlagAreOneStep) {
   RecordingDefaults defaults;
   defaults.setData("oldList", "[1]");
-  defaults.setArray("oldArray", {std::string("1")});
-  defaults.operations.clear();
+  defaults.setArray("oldArray", {std::string("1"), std::string("x")});
+  defaults.setData("doc", "1");
+  defaults.commits.clear();
   migrateList<std::int64_t, std::int64_t>(defaults, "oldList", "newList", "doneList",
                                           [](std::int64_t value) { return Numbers{value}; });
   migrateDataArray<std::int64_t, std::int64_t>(defaults, "oldArray", "newArray", "doneArray", doubled);
-  EXPECT_EQ(defaults.operations,
-            (std::vector<std::string>{"set newList", "remove oldList", "set doneList", "set newArray",
-                                      "remove oldArray", "set doneArray"}));
+  migrate<std::int64_t, std::int64_t>(defaults, "doc", "doneDoc", [](std::int64_t value) { return value + 1; });
+  EXPECT_EQ(defaults.commits,
+            (std::vector<std::string>{"set doneList, set newList, remove oldList",
+                                      "set doneArray, set newArray, remove oldArray, set oldArray.unreadable",
+                                      "set doc, set doneDoc"}));
 }
 
 }  // namespace

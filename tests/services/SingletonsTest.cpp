@@ -42,13 +42,16 @@ class TracingDefaults final : public UserDefaults {
     for (const auto& entry : values_) keys.push_back(entry.first);
     return keys;
   }
-  void writeValue(std::string_view key, const DefaultsValue& value) override {
-    trace("write", key);
-    values_.insert_or_assign(std::string(key), value);
-  }
-  void erase(std::string_view key) override {
-    trace("write", key);
-    if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);
+  std::optional<SaveFailure> commit(const Changes& changes) override {
+    for (const auto& [key, value] : changes) {
+      trace("write", key);
+      if (value) {
+        values_.insert_or_assign(key, *value);
+      } else if (const auto found = values_.find(key); found != values_.end()) {
+        values_.erase(found);
+      }
+    }
+    return std::nullopt;
   }
 
  private:

@@ -1,7 +1,7 @@
-// RecordingDefaults: an in-memory user-defaults store that writes down, in order, each write
-// ("set <key>") and each removal of a present key ("remove <key>"), so a test can check that a
-// new value is stored before the old one goes. Reads are not recorded. Main thread only, as every
-// UserDefaults.
+// RecordingDefaults: an in-memory user-defaults store that writes down each transaction it is
+// given, so a test can check which changes reach the disk together: one entry per transaction,
+// its writes ("set <key>") and removals of present keys ("remove <key>") in key order, joined by
+// ", ". Reads are not recorded. Main thread only, as every UserDefaults.
 #pragma once
 
 #include <optional>
@@ -15,7 +15,7 @@ namespace tarn::testing {
 
 class RecordingDefaults final : public UserDefaults {
  public:
-  std::vector<std::string> operations;
+  std::vector<std::string> commits;
 
  protected:
   std::optional<DefaultsValue> readValue(std::string_view key) const override {
@@ -30,15 +30,23 @@ class RecordingDefaults final : public UserDefaults {
     for (const auto& entry : values_) keys.push_back(entry.first);
     return keys;
   }
-  void writeValue(std::string_view key, const DefaultsValue& value) override {
-    operations.push_back("set " + std::string(key));
-    values_.insert_or_assign(std::string(key), value);
-  }
-  void erase(std::string_view key) override {
-    if (auto found = values_.find(key); found != values_.end()) {
-      operations.push_back("remove " + std::string(key));
-      values_.erase(found);
+  std::optional<SaveFailure> commit(const Changes& changes) override {
+    std::string entry;
+    const auto note = [&entry](std::string_view what, std::string_view key) {
+      if (!entry.empty()) entry += ", ";
+      entry += std::string(what) + " " + std::string(key);
+    };
+    for (const auto& [key, value] : changes) {
+      if (value) {
+        note("set", key);
+        values_.insert_or_assign(key, *value);
+      } else if (auto found = values_.find(key); found != values_.end()) {
+        note("remove", key);
+        values_.erase(found);
+      }
     }
+    if (!entry.empty()) commits.push_back(std::move(entry));
+    return std::nullopt;
   }
 
  private:

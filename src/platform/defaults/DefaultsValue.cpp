@@ -63,6 +63,7 @@ bool DefaultsValue::boolValue() const {
     }
     case Kind::data:
     case Kind::array:
+    case Kind::unreadable:
       return false;
   }
   return false;
@@ -76,6 +77,7 @@ std::int64_t DefaultsValue::integerValue() const {
     case Kind::string: return integerFromText(std::get<std::string>(value_));
     case Kind::data:
     case Kind::array:
+    case Kind::unreadable:
       return 0;
   }
   return 0;
@@ -89,6 +91,7 @@ double DefaultsValue::doubleValue() const {
     case Kind::string: return parseDouble(std::get<std::string>(value_)).value_or(0.0);
     case Kind::data:
     case Kind::array:
+    case Kind::unreadable:
       return 0.0;
   }
   return 0.0;
@@ -107,6 +110,7 @@ std::optional<std::string> DefaultsValue::stringValue() const {
     case Kind::boolean: return std::string(std::get<bool>(value_) ? "1" : "0");
     case Kind::data:
     case Kind::array:
+    case Kind::unreadable:
       return std::nullopt;
   }
   return std::nullopt;
@@ -128,6 +132,23 @@ const DefaultsValue::Array* DefaultsValue::arrayElements() const {
 
 DefaultsValue::Array* DefaultsValue::arrayElements() { return std::get_if<Array>(&value_); }
 
+const DefaultsValue::Unreadable* DefaultsValue::unreadableRow() const {
+  return std::get_if<Unreadable>(&value_);
+}
+
+std::string DefaultsValue::Unreadable::problem() const {
+  const std::optional<Kind> known = defaultsKindFromName(kind);
+  if (!known) return "an unknown kind '" + kind.substr(0, 40) + "'";
+  if (*known == Kind::array && (std::holds_alternative<std::string>(cell) ||
+                                std::holds_alternative<Data>(cell))) {
+    return "an array value that is not a JSON array of plain values";
+  }
+  static constexpr const char* kCellNames[] = {"NULL", "an integer", "a real number", "text",
+                                               "a blob"};
+  const bool isVowel = std::string_view("aeiou").find(kind.front()) != std::string_view::npos;
+  return (isVowel ? "an " : "a ") + kind + " value stored as " + kCellNames[cell.index()];
+}
+
 std::string_view defaultsKindName(DefaultsValue::Kind kind) {
   switch (kind) {
     case DefaultsValue::Kind::data: return "data";
@@ -136,6 +157,7 @@ std::string_view defaultsKindName(DefaultsValue::Kind kind) {
     case DefaultsValue::Kind::real: return "double";
     case DefaultsValue::Kind::boolean: return "bool";
     case DefaultsValue::Kind::array: return "array";
+    case DefaultsValue::Kind::unreadable: return "unreadable";
   }
   return "data";
 }

@@ -1,6 +1,8 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include <cassert>
+#include <set>
+#include <utility>
 
 #include "platform/foundation/Log.h"
 
@@ -15,78 +17,103 @@ void UserDefaults::assertOwningThread() const {
 #endif
 }
 
-std::optional<DefaultsValue> UserDefaults::objectForKey(std::string_view key) const {
+const std::optional<DefaultsValue>* UserDefaults::heldChange(std::string_view key) const {
+  const auto found = held_.find(key);
+  return found == held_.end() ? nullptr : &found->second;
+}
+
+std::optional<DefaultsValue> UserDefaults::storedValue(std::string_view key) const {
   assertOwningThread();
+  if (const std::optional<DefaultsValue>* held = heldChange(key)) return *held;
   return readValue(key);
 }
 
+std::optional<DefaultsValue> UserDefaults::objectForKey(std::string_view key) const {
+  std::optional<DefaultsValue> value = storedValue(key);
+  if (value && value->isUnreadable()) return std::nullopt;
+  return value;
+}
+
 std::optional<std::string> UserDefaults::dataForKey(std::string_view key) const {
-  assertOwningThread();
-  std::optional<DefaultsValue> value = readValue(key);
+  std::optional<DefaultsValue> value = objectForKey(key);
   if (!value || value->dataBytes() == nullptr) return std::nullopt;
   return std::move(*value->dataBytes());  // Our own copy: move the bytes out.
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
-  assertOwningThread();
-  std::optional<DefaultsValue> value = readValue(key);
+  std::optional<DefaultsValue> value = objectForKey(key);
   return value ? value->stringValue() : std::nullopt;
 }
 
 std::optional<DefaultsValue::Array> UserDefaults::arrayForKey(std::string_view key) const {
-  assertOwningThread();
-  std::optional<DefaultsValue> value = readValue(key);
+  std::optional<DefaultsValue> value = objectForKey(key);
   if (!value || value->arrayElements() == nullptr) return std::nullopt;
   return std::move(*value->arrayElements());
 }
 
 bool UserDefaults::boolForKey(std::string_view key) const {
-  assertOwningThread();
-  std::optional<DefaultsValue> value = readValue(key);
+  std::optional<DefaultsValue> value = objectForKey(key);
   return value && value->boolValue();
 }
 
 std::int64_t UserDefaults::integerForKey(std::string_view key) const {
-  assertOwningThread();
-  std::optional<DefaultsValue> value = readValue(key);
+  std::optional<DefaultsValue> value = objectForKey(key);
   return value ? value->integerValue() : 0;
 }
 
 double UserDefaults::doubleForKey(std::string_view key) const {
-  assertOwningThread();
-  std::optional<DefaultsValue> value = readValue(key);
+  std::optional<DefaultsValue> value = objectForKey(key);
   return value ? value->doubleValue() : 0.0;
 }
 
 std::optional<bool> UserDefaults::optionalBool(std::string_view key) const {
-  assertOwningThread();
-  // Presence is the key's being in the dictionary representation; asking the backing for the one
-  // key gives the same answer without reading every value.
-  std::optional<DefaultsValue> value = readValue(key);
+  // Presence is the key's being in the dictionary representation; asking for the one key gives
+  // the same answer without reading every value.
+  std::optional<DefaultsValue> value = objectForKey(key);
   if (!value) return std::nullopt;
   return value->boolValue();
 }
 
 std::optional<std::int64_t> UserDefaults::optionalInteger(std::string_view key) const {
-  assertOwningThread();
-  std::optional<DefaultsValue> value = readValue(key);
+  std::optional<DefaultsValue> value = objectForKey(key);
   if (!value) return std::nullopt;
   return value->integerValue();
 }
 
 bool UserDefaults::contains(std::string_view key) const {
   assertOwningThread();
+  if (const std::optional<DefaultsValue>* held = heldChange(key)) {
+    return held->has_value() && !(*held)->isUnreadable();
+  }
   return hasValue(key);
 }
 
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   assertOwningThread();
-  return readAll();
+  Dictionary values = readAll();
+  for (const auto& [key, value] : held_) {
+    if (value && !value->isUnreadable()) {
+      values.insert_or_assign(key, *value);
+    } else if (const auto found = values.find(key); found != values.end()) {
+      values.erase(found);
+    }
+  }
+  return values;
 }
 
 std::vector<std::string> UserDefaults::allKeys() const {
   assertOwningThread();
-  return readKeys();
+  if (held_.empty()) return readKeys();
+  std::set<std::string, std::less<>> keys;
+  for (std::string& key : readKeys()) keys.insert(std::move(key));
+  for (const auto& [key, value] : held_) {
+    if (value && !value->isUnreadable()) {
+      keys.insert(key);
+    } else if (const auto found = keys.find(key); found != keys.end()) {
+      keys.erase(found);
+    }
+  }
+  return std::vector<std::string>(keys.begin(), keys.end());
 }
 
 void UserDefaults::setObject(std::string_view key, const DefaultsValue& value) {
@@ -95,32 +122,32 @@ void UserDefaults::setObject(std::string_view key, const DefaultsValue& value) {
     setArray(key, *elements);
     return;
   }
-  writeValue(key, value);
+  stage(key, value);
 }
 
 void UserDefaults::setData(std::string_view key, std::string_view bytes) {
   assertOwningThread();
-  writeData(key, bytes);
+  stage(key, DefaultsValue::data(std::string(bytes)));
 }
 
 void UserDefaults::setString(std::string_view key, std::string_view text) {
   assertOwningThread();
-  writeValue(key, DefaultsValue::string(std::string(text)));
+  stage(key, DefaultsValue::string(std::string(text)));
 }
 
 void UserDefaults::setBool(std::string_view key, bool value) {
   assertOwningThread();
-  writeValue(key, DefaultsValue::boolean(value));
+  stage(key, DefaultsValue::boolean(value));
 }
 
 void UserDefaults::setInteger(std::string_view key, std::int64_t value) {
   assertOwningThread();
-  writeValue(key, DefaultsValue::integer(value));
+  stage(key, DefaultsValue::integer(value));
 }
 
 void UserDefaults::setDouble(std::string_view key, double value) {
   assertOwningThread();
-  writeValue(key, DefaultsValue::real(value));
+  stage(key, DefaultsValue::real(value));
 }
 
 void UserDefaults::setArray(std::string_view key, const DefaultsValue::Array& elements) {
@@ -132,16 +159,85 @@ void UserDefaults::setArray(std::string_view key, const DefaultsValue::Array& el
                 "\": the array holds a non-finite number or text that is not UTF-8");
     return;
   }
-  writeValue(key, DefaultsValue::array(elements));
+  stage(key, DefaultsValue::array(elements));
 }
 
 void UserDefaults::removeObject(std::string_view key) {
   assertOwningThread();
-  erase(key);
+  stage(key, std::nullopt);
 }
 
-void UserDefaults::writeData(std::string_view key, std::string_view bytes) {
-  writeValue(key, DefaultsValue::data(std::string(bytes)));
+// Saving
+
+void UserDefaults::stage(std::string_view key, std::optional<DefaultsValue> value) {
+  if (auto found = held_.find(key); found != held_.end()) {
+    found->second = std::move(value);
+  } else {
+    held_.emplace(std::string(key), std::move(value));
+  }
+  if (batchDepth_ == 0) write();
+}
+
+void UserDefaults::write() {
+  if (held_.empty()) return;
+  std::optional<SaveFailure> failure = commit(held_);
+  if (!failure) {
+    const std::size_t saved = held_.size();
+    held_.clear();
+    if (!failure_) return;
+    failure_.reset();
+    const std::string line = "UserDefaults: saved the " + std::to_string(saved) +
+                             " change(s) that were kept in memory";
+    log::console(line);
+    log::system(line);
+  } else {
+    if (failure_ == failure) return;  // Still failing for the same reason: told already.
+    failure_ = std::move(failure);
+    const std::string line = "UserDefaults: could not save " + std::to_string(held_.size()) +
+                             " change(s): " + failure_->reason +
+                             "; they are kept in memory until they can be saved";
+    log::console(line);
+    log::system(line);
+  }
+  if (std::function<void()> observer = healthObserver_) observer();
+}
+
+bool UserDefaults::hasUnsavedChanges() const {
+  assertOwningThread();
+  return failure_.has_value();
+}
+
+std::size_t UserDefaults::unsavedChangeCount() const {
+  assertOwningThread();
+  return failure_ ? held_.size() : 0;
+}
+
+bool UserDefaults::saveUnsavedChanges() {
+  assertOwningThread();
+  if (batchDepth_ == 0) write();
+  return !failure_.has_value();
+}
+
+void UserDefaults::setSaveHealthObserver(std::function<void()> observer) {
+  assertOwningThread();
+  healthObserver_ = std::move(observer);
+}
+
+void UserDefaults::endBatch() {
+  assert(batchDepth_ > 0 && "a batch ended twice");
+  if (--batchDepth_ == 0) write();
+}
+
+UserDefaults::Batch::Batch(UserDefaults& defaults) : defaults_(&defaults) {
+  defaults.assertOwningThread();
+  ++defaults.batchDepth_;
+}
+
+UserDefaults::Batch::~Batch() { commit(); }
+
+void UserDefaults::Batch::commit() {
+  if (defaults_ == nullptr) return;
+  std::exchange(defaults_, nullptr)->endBatch();
 }
 
 }  // namespace tarn

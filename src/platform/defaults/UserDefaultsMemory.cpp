@@ -8,27 +8,38 @@ std::optional<DefaultsValue> UserDefaultsMemory::readValue(std::string_view key)
   return found->second;
 }
 
-bool UserDefaultsMemory::hasValue(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool UserDefaultsMemory::hasValue(std::string_view key) const {
+  const auto found = values_.find(key);
+  return found != values_.end() && !found->second.isUnreadable();
+}
 
-UserDefaults::Dictionary UserDefaultsMemory::readAll() const { return values_; }
+UserDefaults::Dictionary UserDefaultsMemory::readAll() const {
+  Dictionary readable;
+  for (const auto& [key, value] : values_) {
+    if (!value.isUnreadable()) readable.emplace(key, value);
+  }
+  return readable;
+}
 
 std::vector<std::string> UserDefaultsMemory::readKeys() const {
   std::vector<std::string> keys;
   keys.reserve(values_.size());
-  for (const auto& entry : values_) keys.push_back(entry.first);
+  for (const auto& [key, value] : values_) {
+    if (!value.isUnreadable()) keys.push_back(key);
+  }
   return keys;
 }
 
-void UserDefaultsMemory::writeValue(std::string_view key, const DefaultsValue& value) {
-  if (const auto found = values_.find(key); found != values_.end()) {
-    found->second = value;
-    return;
+std::optional<SaveFailure> UserDefaultsMemory::commit(const Changes& changes) {
+  if (refusal_) return refusal_;
+  for (const auto& [key, value] : changes) {
+    if (value) {
+      values_.insert_or_assign(key, *value);
+    } else if (const auto found = values_.find(key); found != values_.end()) {
+      values_.erase(found);
+    }
   }
-  values_.emplace(std::string(key), value);
-}
-
-void UserDefaultsMemory::erase(std::string_view key) {
-  if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);
+  return std::nullopt;
 }
 
 }  // namespace tarn

@@ -9,7 +9,9 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "platform/defaults/DataDirectory.h"
 #include "platform/foundation/Log.h"
@@ -47,6 +49,13 @@ int bindText(sqlite3_stmt* statement, int index, std::string_view text) {
   return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+int bindBlob(sqlite3_stmt* statement, int index, std::string_view bytes) {
+  // A zero-length blob needs a non-null pointer, or SQLite stores NULL.
+  static const char kEmpty = 0;
+  return sqlite3_bind_blob64(statement, index, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
+                             SQLITE_STATIC);
+}
+
 std::string columnBytes(sqlite3_stmt* statement, int column) {
   const void* bytes = sqlite3_column_blob(statement, column);
   const int size = sqlite3_column_bytes(statement, column);
@@ -61,40 +70,57 @@ std::string_view columnText(sqlite3_stmt* statement, int column) {
   return std::string_view(text, static_cast<std::size_t>(size));
 }
 
-// Turns the row's kind and value (columns `kindColumn` and the one after) into a value; none when
-// the row does not fit its kind.
-std::optional<DefaultsValue> rowValue(sqlite3_stmt* statement, int kindColumn) {
+// The row's value exactly as the database holds it, for a row that cannot be read.
+DefaultsValue unreadableRow(sqlite3_stmt* statement, int kindColumn) {
+  DefaultsValue::Unreadable row;
+  row.kind = std::string(columnText(statement, kindColumn));
+  const int column = kindColumn + 1;
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: row.cell = sqlite3_column_int64(statement, column); break;
+    case SQLITE_FLOAT: row.cell = sqlite3_column_double(statement, column); break;
+    case SQLITE_TEXT: row.cell = std::string(columnText(statement, column)); break;
+    case SQLITE_BLOB: row.cell = DefaultsValue::Data{columnBytes(statement, column)}; break;
+    default: break;  // NULL
+  }
+  return DefaultsValue::unreadable(std::move(row));
+}
+
+// Turns the row's kind and value (columns `kindColumn` and the one after) into a value; a row
+// that does not fit its kind gives an unreadable value.
+DefaultsValue rowValue(sqlite3_stmt* statement, int kindColumn) {
   const std::optional<DefaultsValue::Kind> kind =
       defaultsKindFromName(columnText(statement, kindColumn));
-  if (!kind) return std::nullopt;
+  if (!kind) return unreadableRow(statement, kindColumn);
   const int column = kindColumn + 1;
   const int type = sqlite3_column_type(statement, column);
   switch (*kind) {
     case DefaultsValue::Kind::data:
-      if (type != SQLITE_BLOB && type != SQLITE_TEXT) return std::nullopt;
+      if (type != SQLITE_BLOB && type != SQLITE_TEXT) break;
       return DefaultsValue::data(columnBytes(statement, column));
     case DefaultsValue::Kind::string:
-      if (type != SQLITE_TEXT) return std::nullopt;
+      if (type != SQLITE_TEXT) break;
       return DefaultsValue::string(std::string(columnText(statement, column)));
     case DefaultsValue::Kind::integer:
-      if (type != SQLITE_INTEGER) return std::nullopt;
+      if (type != SQLITE_INTEGER) break;
       return DefaultsValue::integer(sqlite3_column_int64(statement, column));
     case DefaultsValue::Kind::real:
       if (type == SQLITE_NULL) return DefaultsValue::real(std::numeric_limits<double>::quiet_NaN());
-      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) break;
       return DefaultsValue::real(sqlite3_column_double(statement, column));
     case DefaultsValue::Kind::boolean:
-      if (type != SQLITE_INTEGER) return std::nullopt;
+      if (type != SQLITE_INTEGER) break;
       return DefaultsValue::boolean(sqlite3_column_int64(statement, column) != 0);
     case DefaultsValue::Kind::array: {
-      if (type != SQLITE_TEXT && type != SQLITE_BLOB) return std::nullopt;
+      if (type != SQLITE_TEXT && type != SQLITE_BLOB) break;
       std::optional<DefaultsValue::Array> elements =
           defaultsArrayFromJson(columnBytes(statement, column));
-      if (!elements) return std::nullopt;
+      if (!elements) break;
       return DefaultsValue::array(std::move(*elements));
     }
+    case DefaultsValue::Kind::unreadable:
+      break;  // Never a stored kind name.
   }
-  return std::nullopt;
+  return unreadableRow(statement, kindColumn);
 }
 
 // The presence test over (kind, typeof(value), value-if-array) from `firstColumn` on: it asks
@@ -114,8 +140,23 @@ bool rowIsReadable(sqlite3_stmt* statement, int firstColumn) {
     case DefaultsValue::Kind::array:
       return (type == "text" || type == "blob") &&
              defaultsArrayFromJson(columnBytes(statement, firstColumn + 2)).has_value();
+    case DefaultsValue::Kind::unreadable:
+      return false;
   }
   return false;
+}
+
+// What failed, in the database's words, and whether it was for want of room.
+SaveFailure failureOf(sqlite3* database) {
+  SaveFailure failure;
+  failure.reason = sqlite3_errmsg(database);
+  const int code = sqlite3_extended_errcode(database) & 0xff;
+  const int systemError = sqlite3_system_errno(database);
+  if (code == SQLITE_FULL ||
+      (code == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT))) {
+    failure.cause = SaveFailure::Cause::diskFull;
+  }
+  return failure;
 }
 
 DefaultsError openError(const std::filesystem::path& file, std::string_view reason) {
@@ -241,9 +282,8 @@ UserDefaults::Dictionary UserDefaultsSqlite::readAll() const {
   StatementUse use(statements_->selectAll.get());
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(use.get())) == SQLITE_ROW) {
-    if (std::optional<DefaultsValue> value = rowValue(use.get(), 1)) {
-      values.emplace(std::string(columnText(use.get(), 0)), std::move(*value));
-    }
+    DefaultsValue value = rowValue(use.get(), 1);
+    if (!value.isUnreadable()) values.emplace(std::string(columnText(use.get(), 0)), std::move(value));
   }
   if (step != SQLITE_DONE) logFailure("list", "");
   return values;
@@ -261,68 +301,94 @@ std::vector<std::string> UserDefaultsSqlite::readKeys() const {
 }
 
 template <class BindValue>
-void UserDefaultsSqlite::upsert(std::string_view key, DefaultsValue::Kind kind, BindValue bindValue) {
+bool UserDefaultsSqlite::upsert(std::string_view key, std::string_view kind, BindValue bindValue) {
   StatementUse use(statements_->upsert.get());
-  if (bindText(use.get(), 1, key) != SQLITE_OK || bindText(use.get(), 2, defaultsKindName(kind)) != SQLITE_OK ||
-      bindValue(use.get()) != SQLITE_OK || sqlite3_step(use.get()) != SQLITE_DONE) {
-    logFailure("store", key);
-  }
+  return bindText(use.get(), 1, key) == SQLITE_OK && bindText(use.get(), 2, kind) == SQLITE_OK &&
+         bindValue(use.get()) == SQLITE_OK && sqlite3_step(use.get()) == SQLITE_DONE;
 }
 
-void UserDefaultsSqlite::writeValue(std::string_view key, const DefaultsValue& value) {
+bool UserDefaultsSqlite::writeValue(std::string_view key, const DefaultsValue& value) {
   const DefaultsValue::Kind kind = value.kind();
+  const std::string_view kindName = defaultsKindName(kind);
   switch (kind) {
-    case DefaultsValue::Kind::data:
-      writeData(key, *value.dataBytes());
-      return;
+    case DefaultsValue::Kind::data: {
+      const std::string& bytes = *value.dataBytes();
+      return upsert(key, kindName, [&bytes](sqlite3_stmt* statement) { return bindBlob(statement, 3, bytes); });
+    }
     case DefaultsValue::Kind::string: {
       const std::string text = *value.stringValue();
-      upsert(key, kind, [&text](sqlite3_stmt* statement) { return bindText(statement, 3, text); });
-      return;
+      return upsert(key, kindName, [&text](sqlite3_stmt* statement) { return bindText(statement, 3, text); });
     }
     case DefaultsValue::Kind::integer:
     case DefaultsValue::Kind::boolean: {
       const std::int64_t number = value.integerValue();
-      upsert(key, kind, [number](sqlite3_stmt* statement) {
+      return upsert(key, kindName, [number](sqlite3_stmt* statement) {
         return sqlite3_bind_int64(statement, 3, number);
       });
-      return;
     }
     case DefaultsValue::Kind::real: {
       const double number = value.doubleValue();
-      upsert(key, kind, [number](sqlite3_stmt* statement) {
+      return upsert(key, kindName, [number](sqlite3_stmt* statement) {
         // SQLite turns a NaN into NULL; the reader takes NULL under "double" back as NaN.
         return std::isnan(number) ? sqlite3_bind_null(statement, 3)
                                   : sqlite3_bind_double(statement, 3, number);
       });
-      return;
     }
     case DefaultsValue::Kind::array: {
       std::optional<std::string> text = defaultsArrayToJson(*value.arrayElements());
-      if (!text) {
-        logFailure("store", key);
-        return;
-      }
-      upsert(key, kind, [&text](sqlite3_stmt* statement) { return bindText(statement, 3, *text); });
-      return;
+      if (!text) return false;  // UserDefaults refuses such an array before it gets here.
+      return upsert(key, kindName, [&text](sqlite3_stmt* statement) { return bindText(statement, 3, *text); });
+    }
+    case DefaultsValue::Kind::unreadable: {
+      // Written back exactly as it was found: its own kind text and its value's storage class.
+      const DefaultsValue::Unreadable& row = *value.unreadableRow();
+      return upsert(key, row.kind, [&row](sqlite3_stmt* statement) {
+        return std::visit(
+            [statement](const auto& cell) -> int {
+              using Cell = std::decay_t<decltype(cell)>;
+              if constexpr (std::is_same_v<Cell, std::int64_t>) {
+                return sqlite3_bind_int64(statement, 3, cell);
+              } else if constexpr (std::is_same_v<Cell, double>) {
+                return sqlite3_bind_double(statement, 3, cell);
+              } else if constexpr (std::is_same_v<Cell, std::string>) {
+                return bindText(statement, 3, cell);
+              } else if constexpr (std::is_same_v<Cell, DefaultsValue::Data>) {
+                return bindBlob(statement, 3, cell.bytes);
+              } else {
+                return sqlite3_bind_null(statement, 3);
+              }
+            },
+            row.cell);
+      });
     }
   }
+  return false;
 }
 
-void UserDefaultsSqlite::writeData(std::string_view key, std::string_view bytes) {
-  upsert(key, DefaultsValue::Kind::data, [bytes](sqlite3_stmt* statement) {
-    // A zero-length blob needs a non-null pointer, or SQLite stores NULL.
-    static const char kEmpty = 0;
-    return sqlite3_bind_blob64(statement, 3, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
-                               SQLITE_STATIC);
-  });
-}
-
-void UserDefaultsSqlite::erase(std::string_view key) {
+bool UserDefaultsSqlite::erase(std::string_view key) {
   StatementUse use(statements_->remove.get());
-  if (bindText(use.get(), 1, key) != SQLITE_OK || sqlite3_step(use.get()) != SQLITE_DONE) {
-    logFailure("remove", key);
+  return bindText(use.get(), 1, key) == SQLITE_OK && sqlite3_step(use.get()) == SQLITE_DONE;
+}
+
+std::optional<SaveFailure> UserDefaultsSqlite::commit(const Changes& changes) {
+  sqlite3* database = database_.get();
+  // A transaction left open by a failed rollback would refuse every BEGIN from now on.
+  if (!sqlite3_get_autocommit(database)) sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (sqlite3_exec(database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return failureOf(database);
   }
+  for (const auto& [key, value] : changes) {
+    if (value ? writeValue(key, *value) : erase(key)) continue;
+    SaveFailure failure = failureOf(database);
+    sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
+  }
+  if (sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    SaveFailure failure = failureOf(database);
+    if (!sqlite3_get_autocommit(database)) sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
+  }
+  return std::nullopt;
 }
 
 void UserDefaultsSqlite::logFailure(std::string_view what, std::string_view key) const {

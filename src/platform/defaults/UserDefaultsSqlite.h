@@ -7,12 +7,15 @@
 // "string" (TEXT), "integer" (INTEGER), "double" (REAL; NULL holds a NaN, which SQLite cannot
 // store), "bool" (INTEGER 0 or 1) or "array" (TEXT, a JSON array of plain values).
 //
-// The database runs in WAL mode with synchronous=FULL, and each set or removal is one statement
-// in its own transaction: when the call returns, the value is on disk and survives a crash of the
-// process or the machine. Reads go to the database, so two store objects over one file see each
-// other's writes. A row that does not fit its kind (unknown kind, an integer's value that is
-// text, an array that is not a JSON array of plain values) reads as a missing key; it is never
-// deleted, only replaced when its key is next written.
+// The database runs in WAL mode with synchronous=FULL, and each write of UserDefaults (one change,
+// or a batch of them) is one transaction: when the call returns, the changes are on disk and
+// survive a crash of the process or the machine, or, when the database refuses them (the disk is
+// full: SQLITE_FULL, ENOSPC or EDQUOT), none of them is, and UserDefaults keeps them. Reads go
+// to the database, so two store objects over one file see each other's writes. A row that does
+// not fit its kind (an unknown kind, an integer in a data row, text in an integer row, an array
+// that is not a JSON array of plain values) is unreadable: it reads as a missing key, storedValue
+// gives it exactly as found so that it can be set aside, and it is never deleted, only replaced
+// when its key is next written.
 //
 // Built by a factory, which fails with a DefaultsError (never a crash) when the directory or the
 // file cannot be created or opened, the file is not a database, or its table is unusable.
@@ -55,9 +58,7 @@ class UserDefaultsSqlite final : public UserDefaults {
   bool hasValue(std::string_view key) const override;
   Dictionary readAll() const override;
   std::vector<std::string> readKeys() const override;
-  void writeValue(std::string_view key, const DefaultsValue& value) override;
-  void writeData(std::string_view key, std::string_view bytes) override;
-  void erase(std::string_view key) override;
+  std::optional<SaveFailure> commit(const Changes& changes) override;
 
  private:
   struct Statements;
@@ -68,9 +69,12 @@ class UserDefaultsSqlite final : public UserDefaults {
   UserDefaultsSqlite(std::filesystem::path file, std::unique_ptr<sqlite3, CloseDatabase> database,
                      std::unique_ptr<Statements> statements);
 
-  // Runs the prepared upsert with the key and kind bound; `bindValue` binds parameter 3.
+  // Each runs one statement inside commit's transaction and answers whether it succeeded.
+  // upsert runs the prepared upsert with the key and kind bound; `bindValue` binds parameter 3.
   template <class BindValue>
-  void upsert(std::string_view key, DefaultsValue::Kind kind, BindValue bindValue);
+  bool upsert(std::string_view key, std::string_view kind, BindValue bindValue);
+  bool writeValue(std::string_view key, const DefaultsValue& value);
+  bool erase(std::string_view key);
   void logFailure(std::string_view what, std::string_view key) const;
 
   std::filesystem::path file_;

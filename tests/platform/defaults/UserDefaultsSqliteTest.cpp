@@ -135,7 +135,7 @@ TEST(UserDefaultsSqlite, StoresOneRowPerKeyWithItsKindInAWalDatabase) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST(UserDefaultsSqlite, RowsThatDoNotFitTheirKindReadAsMissingAndAreKept) {
+TEST(UserDefaultsSqlite, RowsThatDoNotFitTheirKindReadAsMissingAndCanBeKeptAsFound) {
   testing::TemporaryDirectory directory;
   auto store = openOrFail(directory.path());
   ASSERT_TRUE(store);
@@ -159,8 +159,95 @@ TEST(UserDefaultsSqlite, RowsThatDoNotFitTheirKindReadAsMissingAndAreKept) {
   EXPECT_EQ(store->dictionaryRepresentation().size(), 1u);
   EXPECT_EQ(queryText(store->file(), "SELECT count(*) FROM defaults"), "7\n");
 
+  const std::pair<const char*, const char*> problems[] = {
+      {"unknown kind", "an unknown kind 'date'"},
+      {"integer as text", "an integer value stored as text"},
+      {"bool as real", "a bool value stored as a real number"},
+      {"array not json", "an array value that is not a JSON array of plain values"},
+      {"data null", "a data value stored as NULL"},
+  };
+  for (const auto& [key, problem] : problems) {
+    SCOPED_TRACE(key);
+    std::optional<DefaultsValue> row = store->storedValue(key);
+    ASSERT_TRUE(row && row->isUnreadable());
+    EXPECT_EQ(row->unreadableRow()->problem(), problem);
+    // Written elsewhere, the row is the same row: its kind, its storage class, its bytes.
+    store->setObject(std::string(key) + ".unreadable", *row);
+    EXPECT_EQ(store->storedValue(std::string(key) + ".unreadable"), row);
+    EXPECT_EQ(queryText(store->file(), "SELECT kind, typeof(value), quote(value) FROM defaults WHERE key = '" +
+                                           std::string(key) + ".unreadable'"),
+              queryText(store->file(), "SELECT kind, typeof(value), quote(value) FROM defaults WHERE key = '" +
+                                           std::string(key) + "'"));
+  }
+
   store->setString("integer as text", "now a string");
   EXPECT_EQ(store->stringForKey("integer as text"), "now a string");
+}
+
+TEST(UserDefaultsSqlite, ABatchCutShortByADeathLeavesNothingAndAFinishedOneLeavesAll) {
+  for (const bool finishes : {false, true}) {
+    SCOPED_TRACE(finishes ? "finished" : "cut short");
+    testing::TemporaryDirectory directory;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto store = UserDefaultsSqlite::openSuite(directory.path(), "standard");
+      if (!store) _exit(2);
+      (*store)->setData("exercises", "[\"a\",\"b\"]");
+      {
+        UserDefaults::Batch batch(**store);
+        (*store)->setData("exercises", "[\"a\"]");
+        (*store)->setData("archive.items", "[\"b\"]");
+        if (!finishes) _exit(0);  // Killed between the two writes of one step.
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    auto store = openOrFail(directory.path());
+    ASSERT_TRUE(store);
+    if (finishes) {
+      EXPECT_EQ(store->dataForKey("exercises"), "[\"a\"]");
+      EXPECT_EQ(store->dataForKey("archive.items"), "[\"b\"]");
+    } else {
+      EXPECT_EQ(store->dataForKey("exercises"), "[\"a\",\"b\"]");
+      EXPECT_FALSE(store->contains("archive.items"));
+    }
+  }
+}
+
+TEST(UserDefaultsSqlite, ARefusedTransactionWritesNothingAndIsWrittenWholeLater) {
+  testing::TemporaryDirectory directory;
+  auto store = openOrFail(directory.path());
+  ASSERT_TRUE(store);
+  store->setInteger("n", 1);
+  // Another program holds the database's write lock past the store's busy timeout.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(store->file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    UserDefaults::Batch batch(*store);
+    store->setInteger("n", 2);
+    store->setString("s", "t");
+  }
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  ASSERT_TRUE(store->saveFailure());
+  EXPECT_EQ(store->saveFailure()->cause, SaveFailure::Cause::other);
+  EXPECT_EQ(store->saveFailure()->reason, "database is locked");
+  EXPECT_EQ(store->integerForKey("n"), 2);
+  EXPECT_EQ(store->stringForKey("s"), "t");
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(queryText(store->file(), "SELECT key, value FROM defaults ORDER BY key"), "n|1\n")
+      << "nothing of the refused transaction reached the disk";
+
+  EXPECT_TRUE(store->saveUnsavedChanges());
+  EXPECT_EQ(queryText(store->file(), "SELECT key, value FROM defaults ORDER BY key"), "n|2\ns|t\n");
+  auto reopened = openOrFail(directory.path(), "standard");
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->integerForKey("n"), 2);
 }
 
 TEST(UserDefaultsSqlite, CreatesTheDataDirectoryForTheOwnerOnly) {

@@ -11,6 +11,7 @@
 #include "platform/defaults/UserDefaultsMemory.h"
 #include "platform/defaults/UserDefaultsSqlite.h"
 #include "platform/foundation/Log.h"
+#include "support/RecordingDefaults.h"
 #include "support/TemporaryDirectory.h"
 
 namespace tarn {
@@ -133,12 +134,122 @@ TEST_P(UserDefaultsTest, AnArrayJsonCannotHoldIsRefusedAndLogged) {
   EXPECT_NE(capture.systemLines()[0].find("\"bookmarks\""), std::string::npos);
 }
 
+TEST_P(UserDefaultsTest, WritesInABatchAreReadBackAtOnce) {
+  store().setInteger("kept", 1);
+  store().setInteger("gone", 2);
+  {
+    UserDefaults::Batch batch(store());
+    store().setString("new", "n");
+    store().removeObject("gone");
+    store().setInteger("kept", 3);
+    {
+      UserDefaults::Batch inner(store());
+      store().setBool("inner", true);
+    }
+    EXPECT_EQ(store().stringForKey("new"), "n");
+    EXPECT_FALSE(store().contains("gone"));
+    EXPECT_EQ(store().integerForKey("kept"), 3);
+    EXPECT_EQ(store().allKeys(), (std::vector<std::string>{"inner", "kept", "new"}));
+    EXPECT_EQ(store().dictionaryRepresentation().size(), 3u);
+  }
+  EXPECT_EQ(store().allKeys(), (std::vector<std::string>{"inner", "kept", "new"}));
+  EXPECT_EQ(store().integerForKey("kept"), 3);
+  EXPECT_FALSE(store().hasUnsavedChanges());
+}
+
+TEST_P(UserDefaultsTest, AnUnreadableValueReadsAsNothingAndIsKeptAsFound) {
+  const DefaultsValue row = DefaultsValue::unreadable({"date", std::int64_t{5}});
+  store().setObject("k", row);
+  store().setInteger("fine", 1);
+  EXPECT_EQ(store().objectForKey("k"), std::nullopt);
+  EXPECT_EQ(store().integerForKey("k"), 0);
+  EXPECT_EQ(store().optionalBool("k"), std::nullopt);
+  EXPECT_FALSE(store().contains("k"));
+  EXPECT_EQ(store().allKeys(), std::vector<std::string>{"fine"});
+  EXPECT_EQ(store().dictionaryRepresentation().count("k"), 0u);
+  EXPECT_EQ(store().storedValue("k"), row);
+  EXPECT_EQ(row.unreadableRow()->problem(), "an unknown kind 'date'");
+  EXPECT_EQ(store().storedValue("missing"), std::nullopt);
+}
+
 std::string backingName(const ::testing::TestParamInfo<Backing>& backing) {
   return backing.param == Backing::memory ? "Memory" : "Sqlite";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backings, UserDefaultsTest,
                          ::testing::Values(Backing::memory, Backing::sqlite), backingName);
+
+TEST(UserDefaultsBatch, GoesToTheBackingAsOneTransaction) {
+  testing::RecordingDefaults store;
+  store.setInteger("before", 1);
+  {
+    UserDefaults::Batch batch(store);
+    store.setInteger("a", 1);
+    store.removeObject("before");
+    {
+      UserDefaults::Batch inner(store);
+      store.setInteger("b", 2);
+    }
+    EXPECT_EQ(store.commits.size(), 1u) << "an inner batch joins the outer one";
+    store.setInteger("a", 3);  // The last write of a key wins.
+  }
+  {
+    UserDefaults::Batch early(store);
+    store.setInteger("c", 1);
+    early.commit();
+    EXPECT_EQ(store.commits.size(), 3u);
+    early.commit();
+  }
+  EXPECT_EQ(store.commits, (std::vector<std::string>{"set before", "set a, set b, remove before", "set c"}));
+  EXPECT_EQ(store.integerForKey("a"), 3);
+}
+
+TEST(UserDefaultsSaving, ARefusedWriteIsKeptInMemoryReportedOnceAndSavedWithTheNextWrite) {
+  UserDefaultsMemory store;
+  int healthChanges = 0;
+  store.setSaveHealthObserver([&] { ++healthChanges; });
+  store.setData("exercises", "[1]");
+  LogCapture log;
+
+  const SaveFailure full{SaveFailure::Cause::diskFull, "database or disk is full"};
+  store.refuseWrites(full);
+  store.setData("exercises", "[1,2]");
+  EXPECT_EQ(store.dataForKey("exercises"), "[1,2]") << "the new state stays in memory";
+  EXPECT_TRUE(store.hasUnsavedChanges());
+  EXPECT_EQ(store.saveFailure(), full);
+  EXPECT_EQ(healthChanges, 1);
+  EXPECT_EQ(log.consoleLines(),
+            std::vector<std::string>{"UserDefaults: could not save 1 change(s): database or disk is "
+                                     "full; they are kept in memory until they can be saved"});
+  EXPECT_EQ(log.systemLines(), log.consoleLines());
+
+  {
+    UserDefaults::Batch batch(store);
+    store.setInteger("count", 4);
+    store.removeObject("exercises");
+    store.setData("exercises", "[1,2,3]");
+  }
+  EXPECT_FALSE(store.saveUnsavedChanges());
+  EXPECT_EQ(healthChanges, 1) << "the same failure again is not news";
+  EXPECT_EQ(store.unsavedChangeCount(), 2u);
+  EXPECT_EQ(full.userMessage(), "The disk is full: your changes are kept until they can be saved");
+
+  const SaveFailure locked{SaveFailure::Cause::other, "database is locked"};
+  store.refuseWrites(locked);
+  EXPECT_FALSE(store.saveUnsavedChanges());
+  EXPECT_EQ(healthChanges, 2);
+  EXPECT_EQ(store.saveFailure()->userMessage(),
+            "Your changes could not be saved (database is locked): they are kept until they can be saved");
+
+  store.refuseWrites(std::nullopt);
+  EXPECT_TRUE(store.saveUnsavedChanges());
+  EXPECT_FALSE(store.hasUnsavedChanges());
+  EXPECT_EQ(store.saveFailure(), std::nullopt);
+  EXPECT_EQ(healthChanges, 3);
+  EXPECT_EQ(log.consoleLines().back(), "UserDefaults: saved the 2 change(s) that were kept in memory");
+  EXPECT_EQ(store.dataForKey("exercises"), "[1,2,3]");
+  EXPECT_EQ(store.integerForKey("count"), 4);
+}
 
 }  // namespace
 }  // namespace tarn
