@@ -1,11 +1,12 @@
 // The tarn executable: parses the command line, prepares the data directory, serves the page on
-// the loopback interface and runs the main loop until SIGINT or SIGTERM.
+// the loopback interface and runs the main loop until SIGINT, SIGTERM or SIGHUP.
 //
 // Standard output carries one line for the user, and only that: "Tarn is serving " and the
 // address (it holds the launch's secret; it is printed, never logged). Errors and the system's
 // log lines (the console sink) go to standard error. URLs on the command line are opened into
 // the app once its window is built, as the platform hands a launch URL over.
-// Exit status: 0 after a clean stop, 1 when the program cannot start, 2 for a bad command line.
+// Exit status: 0 after a clean stop, 1 when the program cannot start, 2 for a bad command line,
+// 3 after a stop that left changes the disk refused (said on standard error: they are lost).
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -176,13 +177,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // SIGINT and SIGTERM are taken by one thread (blocked everywhere else, so before any thread
-  // starts), which asks the main loop to quit after the work already queued, the store's last
-  // writes among it. A second signal ends the program at once.
+  // SIGINT, SIGTERM and SIGHUP (the terminal went away) are taken by one thread (blocked
+  // everywhere else, so before any thread starts), which asks the main loop to quit after the
+  // work already queued, the store's last writes among it. A second signal ends the program at
+  // once.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   // A browser that goes away mid-answer must not end the program.
   signal(SIGPIPE, SIG_IGN);
@@ -226,6 +229,8 @@ int main(int argc, char** argv) {
   std::cout << "Tarn is serving " << server.value()->address() << std::endl;
   tarn::log::releaseConsole();
 
+  // Redirect pages of launches that were killed outright hold their secret: remove them.
+  tarn::web::BrowserOpener::removeStale(tarn::web::BrowserOpener::defaultDirectory());
   std::unique_ptr<tarn::web::BrowserOpener> opener;
   if (options.opensBrowser) {
     auto opened = tarn::web::BrowserOpener::open(server.value()->address(), tarn::web::BrowserOpener::defaultDirectory());
@@ -243,7 +248,10 @@ int main(int argc, char** argv) {
       int signal = 0;
       sigwait(&stopSignals, &signal);
       if (isEnding.load()) return;  // main() is done with the loop and wakes us to end
-      if (!isFirst) std::_Exit(1);
+      if (!isFirst) {
+        tarn::web::BrowserOpener::removeRedirectPageNow();  // _Exit runs no destructor.
+        std::_Exit(1);
+      }
       isFirst = false;
       loop.async([&loop] { loop.quit(); });
     }
@@ -254,5 +262,10 @@ int main(int argc, char** argv) {
   isEnding.store(true);
   pthread_kill(signals.native_handle(), SIGTERM);
   signals.join();
+  // Changes the disk refused are still in memory: one last try, else the user must hear of it.
+  if (std::optional<std::string> unsaved = app.value()->singletons().saveHealth().saveBeforeExit()) {
+    std::cerr << "tarn: stopped with unsaved changes: " << *unsaved << "\n";
+    return 3;
+  }
   return 0;
 }

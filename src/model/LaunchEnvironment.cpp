@@ -36,6 +36,10 @@ LaunchEnvironment::LaunchEnvironment(Configuration configuration)
 DefaultsResult<std::shared_ptr<UserDefaults>> LaunchEnvironment::sharedUserDefaults() {
   std::lock_guard lock(storeMutex_);
   if (store_) return *store_;
+  if (configuration_.userDefaults) {
+    store_.emplace(configuration_.userDefaults);
+    return *store_;
+  }
 
   DefaultsResult<std::filesystem::path> directory =
       configuration_.dataDirectory ? DefaultsResult<std::filesystem::path>(*configuration_.dataDirectory)

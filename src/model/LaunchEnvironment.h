@@ -47,6 +47,8 @@ class LaunchEnvironment {
     std::optional<std::filesystem::path> dataDirectory;
     /// Names the UI-test suite. Requires: outlives the environment.
     const Clock* clock = &Clock::system();
+    /// A store to use instead of opening one (tests that need a store the disk refuses).
+    std::shared_ptr<UserDefaults> userDefaults;
   };
 
   explicit LaunchEnvironment(Configuration configuration);

@@ -28,6 +28,7 @@ std::unique_ptr<Singletons> Singletons::make(std::shared_ptr<UserDefaults> userD
 // The member initialisers run in declaration order, which is the build order.
 Singletons::Singletons(std::shared_ptr<UserDefaults> userDefaults, Options options)
     : userDefaults_(required(std::move(userDefaults))),
+      saveHealth_(std::make_unique<SaveHealth>(userDefaults_)),
       dailyLog_(std::make_shared<DailyLog>(userDefaults_, *options.clock)),
       exercises_(std::make_shared<Exercises>(userDefaults_)),
       history_(std::make_shared<History>(*dailyLog_, userDefaults_, *options.clock)),

@@ -10,7 +10,7 @@
 //
 // Build order, each step seeing the ones before it: the user-defaults store (the launch
 // environment's shared store: the "standard" suite, or a fresh "UITests_..." suite under
-// UI_TESTING), DailyLog (today's sessions), Exercises (archive, then items; the default item on
+// UI_TESTING), SaveHealth (which watches it, before anything writes), DailyLog (today's sessions), Exercises (archive, then items; the default item on
 // first launch), History over the daily log, the Metronome (audio graph, click buffers, the
 // playback session, tempo 120), and Notes over the same store. The container reports nothing
 // itself: each service handles its own failures, except that no store at all is an error.
@@ -29,6 +29,7 @@
 #include "model/History.h"
 #include "model/LaunchEnvironment.h"
 #include "model/Notes.h"
+#include "model/SaveHealth.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/defaults/DefaultsError.h"
 #include "platform/defaults/UserDefaults.h"
@@ -66,12 +67,15 @@ class Singletons {
   /// A value over the shared store; every copy reads and writes the same notes.
   Notes notes() const { return notes_; }
   const std::shared_ptr<UserDefaults>& userDefaults() const { return userDefaults_; }
+  /// Whether every change is on disk (the window's alert reads it).
+  SaveHealth& saveHealth() const { return *saveHealth_; }
 
  private:
   Singletons(std::shared_ptr<UserDefaults> userDefaults, Options options);
 
   // Declared in build order, so they are released in reverse (History refers to DailyLog).
   const std::shared_ptr<UserDefaults> userDefaults_;
+  const std::unique_ptr<SaveHealth> saveHealth_;
   const std::shared_ptr<DailyLog> dailyLog_;
   const std::shared_ptr<Exercises> exercises_;
   const std::shared_ptr<History> history_;

@@ -33,10 +33,13 @@ struct AppFixture : NoonFixture {
     app.reset();
   }
 
+  /// When set before the environment is built, the app runs over this store instead of a file.
+  std::shared_ptr<UserDefaults> storeInMemory;
+
   LaunchEnvironment& launchEnvironment() {
     if (!environment) {
       environment = std::make_unique<LaunchEnvironment>(
-          LaunchEnvironment::Configuration{arguments, directory.path(), &loop.clock()});
+          LaunchEnvironment::Configuration{arguments, directory.path(), &loop.clock(), storeInMemory});
     }
     return *environment;
   }

@@ -1,4 +1,4 @@
-// The tarn program from outside: its first line, its options, a clean end on SIGINT and SIGTERM,
+// The tarn program from outside: its first line, its options, a clean end on SIGINT, SIGTERM and SIGHUP,
 // and the safety rules of its server, tried with raw HTTP requests and from a real browser page
 // of another origin.
 "use strict";
@@ -55,8 +55,8 @@ function request(port, { method = "GET", path: target = "/", headers = {}, body 
   });
 }
 
-test("prints its address first, keeps data where told, and ends cleanly on SIGTERM and SIGINT", async () => {
-  for (const signal of ["SIGTERM", "SIGINT"]) {
+test("prints its address first, keeps data where told, and ends cleanly on SIGTERM, SIGINT and SIGHUP", async () => {
+  for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
     const server = await startTarn(signal);
     assert.match(server.lines[0], /^Tarn is serving http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/);
     const mode = fs.statSync(path.join(dataRoot, signal)).mode & 0o777;

@@ -190,8 +190,7 @@ void UserDefaults::write() {
                              " change(s) that were kept in memory";
     log::console(line);
     log::system(line);
-  } else {
-    if (failure_ == failure) return;  // Still failing for the same reason: told already.
+  } else if (failure_ != failure) {  // Still failing for the same reason: logged already.
     failure_ = std::move(failure);
     const std::string line = "UserDefaults: could not save " + std::to_string(held_.size()) +
                              " change(s): " + failure_->reason +

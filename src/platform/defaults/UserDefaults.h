@@ -17,9 +17,9 @@
 // A write the backing refuses (disk full, read-only file) is never dropped: the change stays in
 // memory, where every read sees it, and goes with the next write's transaction, or with
 // saveUnsavedChanges() (the owner calls it on a timer). saveFailure() tells why while changes
-// are unsaved; the health observer hears of every failure that starts or changes its reason and
-// of the save that ends it, and each of these is logged on the console (standard error) and in
-// the system log.
+// are unsaved; the health observer hears of every failed write and of the save that ends the
+// failure. A failure that starts or changes its reason, and its end, are logged on the console
+// (standard error) and in the system log.
 //
 // Unsupported: nested arrays, and data or dictionaries inside arrays; change notifications.
 #pragma once
@@ -119,8 +119,8 @@ class UserDefaults {
   /// Tries again to write the changes kept in memory, in one transaction; answers whether none
   /// is left unsaved. Does nothing inside a batch.
   bool saveUnsavedChanges();
-  /// Called (main thread) after every write that begins a failure, changes its reason, or ends
-  /// it. One observer; a second call replaces the first, an empty function removes it.
+  /// Called (main thread) after every write that fails and after the one that ends a failure.
+  /// One observer; a second call replaces the first, an empty function removes it.
   void setSaveHealthObserver(std::function<void()> observer);
 
  protected:

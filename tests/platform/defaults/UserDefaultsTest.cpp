@@ -204,7 +204,7 @@ TEST(UserDefaultsBatch, GoesToTheBackingAsOneTransaction) {
   EXPECT_EQ(store.integerForKey("a"), 3);
 }
 
-TEST(UserDefaultsSaving, ARefusedWriteIsKeptInMemoryReportedOnceAndSavedWithTheNextWrite) {
+TEST(UserDefaultsSaving, ARefusedWriteIsKeptInMemoryLoggedOnceAndSavedWithTheNextWrite) {
   UserDefaultsMemory store;
   int healthChanges = 0;
   store.setSaveHealthObserver([&] { ++healthChanges; });
@@ -230,14 +230,16 @@ TEST(UserDefaultsSaving, ARefusedWriteIsKeptInMemoryReportedOnceAndSavedWithTheN
     store.setData("exercises", "[1,2,3]");
   }
   EXPECT_FALSE(store.saveUnsavedChanges());
-  EXPECT_EQ(healthChanges, 1) << "the same failure again is not news";
+  EXPECT_EQ(healthChanges, 3) << "the observer hears of every failed write";
+  EXPECT_EQ(log.consoleLines().size(), 1u) << "the same failure again is not logged again";
   EXPECT_EQ(store.unsavedChangeCount(), 2u);
   EXPECT_EQ(full.userMessage(), "The disk is full: your changes are kept until they can be saved");
 
   const SaveFailure locked{SaveFailure::Cause::other, "database is locked"};
   store.refuseWrites(locked);
   EXPECT_FALSE(store.saveUnsavedChanges());
-  EXPECT_EQ(healthChanges, 2);
+  EXPECT_EQ(healthChanges, 4);
+  EXPECT_EQ(log.consoleLines().size(), 2u);
   EXPECT_EQ(store.saveFailure()->userMessage(),
             "Your changes could not be saved (database is locked): they are kept until they can be saved");
 
@@ -245,7 +247,7 @@ TEST(UserDefaultsSaving, ARefusedWriteIsKeptInMemoryReportedOnceAndSavedWithTheN
   EXPECT_TRUE(store.saveUnsavedChanges());
   EXPECT_FALSE(store.hasUnsavedChanges());
   EXPECT_EQ(store.saveFailure(), std::nullopt);
-  EXPECT_EQ(healthChanges, 3);
+  EXPECT_EQ(healthChanges, 5);
   EXPECT_EQ(log.consoleLines().back(), "UserDefaults: saved the 2 change(s) that were kept in memory");
   EXPECT_EQ(store.dataForKey("exercises"), "[1,2,3]");
   EXPECT_EQ(store.integerForKey("count"), 4);

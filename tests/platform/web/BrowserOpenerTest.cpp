@@ -1,8 +1,13 @@
 #include "platform/web/BrowserOpener.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -33,6 +38,7 @@ TEST_F(BrowserOpenerTest, HandsTheOpenerAPrivateRedirectPageAndRemovesItAfterwar
     ASSERT_TRUE(opened) << opened.error().message;
     page = opened.value()->redirectPage();
     EXPECT_EQ(page.parent_path(), directory_);
+    EXPECT_THAT(page.filename().string(), ::testing::StartsWith("tarn-open-" + std::to_string(::getpid()) + "-"));
     struct stat info {};
     ASSERT_EQ(::stat(page.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "others could read the token";
@@ -42,6 +48,82 @@ TEST_F(BrowserOpenerTest, HandsTheOpenerAPrivateRedirectPageAndRemovesItAfterwar
     EXPECT_THAT(text.str(), HasSubstr("<meta http-equiv=\"refresh\" content=\"0;url=" + address + "\">"));
   }
   EXPECT_FALSE(std::filesystem::exists(page)) << "the redirect page outlived the opener";
+}
+
+// Runs `body` in a child process that writes its page's path to `pathFile` first; answers how
+// the child ended (its wait status).
+int runChild(const std::filesystem::path& directory, const std::filesystem::path& pathFile,
+             const std::function<void(BrowserOpener&)>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    Expected<std::unique_ptr<BrowserOpener>> opened =
+        BrowserOpener::open("http://127.0.0.1:1/?token=1", directory, "true");
+    if (!opened) _exit(2);
+    std::ofstream(pathFile) << opened.value()->redirectPage().string();
+    body(*opened.value());
+    _exit(3);  // body() should not return
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST_F(BrowserOpenerTest, ThePageGoesOnExitsThatRunNoDestructorButNotWhenKilledOutright) {
+  struct Case {
+    const char* name;
+    std::function<void(BrowserOpener&)> end;
+    bool isRemoved;
+  };
+  const Case cases[] = {
+      {"exit", [](BrowserOpener&) { std::exit(0); }, true},
+      {"abort", [](BrowserOpener&) { std::abort(); }, true},
+      {"a fatal signal", [](BrowserOpener&) { ::raise(SIGSEGV); }, true},
+      {"an uncaught exception", [](BrowserOpener&) { std::terminate(); }, true},
+      {"given up on a clean stop", [](BrowserOpener&) {
+         BrowserOpener::removeRedirectPageNow();
+         std::_Exit(1);
+       }, true},
+      {"SIGKILL", [](BrowserOpener&) { ::raise(SIGKILL); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path pathFile = directory_ / "page-path";
+    const int status = runChild(directory_, pathFile, c.end);
+    ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) >= 2) << "the child could not open";
+    std::ifstream in(pathFile);
+    std::string page;
+    std::getline(in, page);
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(std::filesystem::exists(page), !c.isRemoved);
+    std::filesystem::remove(pathFile);
+  }
+  // The one a killed launch left is a stale page of a process that is gone.
+  EXPECT_EQ(BrowserOpener::removeStale(directory_), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(directory_));
+}
+
+TEST_F(BrowserOpenerTest, RemovesOnlyThePagesOfProcessesThatAreGone) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const auto write = [this](const std::string& name) {
+    std::ofstream(directory_ / name) << "x";
+    return directory_ / name;
+  };
+  const auto stale = write("tarn-open-" + std::to_string(gone) + "-a1B2c3.html");
+  const auto live = write("tarn-open-" + std::to_string(::getpid()) + "-a1B2c3.html");
+  const auto other = write("notes-" + std::to_string(gone) + ".html");
+  const auto odd = write("tarn-open-" + std::to_string(gone) + "-short.html");
+  const auto foreign = write("tarn-open-" + std::to_string(gone) + "-z9Y8x7.html");
+  const bool canChown = ::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0;
+  EXPECT_EQ(BrowserOpener::removeStale(directory_), canChown ? 1u : 2u);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(live)) << "its process still runs";
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_TRUE(std::filesystem::exists(odd));
+  if (canChown) EXPECT_TRUE(std::filesystem::exists(foreign)) << "another user's file";
+  EXPECT_EQ(BrowserOpener::removeStale(directory_ / "missing"), 0u);
 }
 
 TEST_F(BrowserOpenerTest, SaysWhyItCannotOpen) {
