@@ -48,7 +48,7 @@ class LaunchEnvironment {
     /// Names the UI-test suite. Requires: outlives the environment.
     const Clock* clock = &Clock::system();
     /// A store to use instead of opening one (tests that need a store the disk refuses).
-    std::shared_ptr<UserDefaults> userDefaults;
+    std::shared_ptr<UserDefaults> userDefaults = nullptr;
   };
 
   explicit LaunchEnvironment(Configuration configuration);

@@ -65,7 +65,9 @@ void expectDecodersAgree(const std::string& text) {
   ASSERT_EQ(byElement.hasValue(), whole.hasValue())
       << (byElement ? "the element decoder accepts" : byElement.error().description()) << " / "
       << (whole ? "the whole decoder accepts" : whole.error().description());
-  if (byElement) EXPECT_EQ(*byElement, *whole);
+  if (byElement) {
+    EXPECT_EQ(*byElement, *whole);
+  }
 }
 
 std::string nestedObject(std::size_t depth) {

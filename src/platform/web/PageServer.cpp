@@ -21,6 +21,7 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 
+#include "platform/json/JsonText.h"
 #include "platform/web/PageAssets.h"
 #include "platform/web/RequestGuard.h"
 
@@ -394,7 +395,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void deliverEvent(const std::string& text) {
-    nlohmann::json event = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    // The parser would take "{...}", a NUL and anything after it for "{...}": the bounds of
+    // every reader come first.
+    nlohmann::json event = checkJsonTextBounds(text) ? nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false)
+                                                     : nlohmann::json(nlohmann::json::value_t::discarded);
     if (event.is_discarded()) return answer(refusal(http::status::bad_request, "malformed event: the body is not JSON"));
     if (!event.is_object()) return answer(refusal(http::status::bad_request, "malformed event: expected a JSON object"));
 
@@ -424,7 +428,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void takeScheme(const std::string& text) {
-    const nlohmann::json body = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json body = checkJsonTextBounds(text) ? nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false)
+                                                          : nlohmann::json();
     const nlohmann::json* scheme = body.is_object() && body.contains("scheme") ? &body["scheme"] : nullptr;
     if (scheme && *scheme == "light") {
       core_.sink.setColorScheme(ui::ColorScheme::Light);

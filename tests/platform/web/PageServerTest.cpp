@@ -246,6 +246,8 @@ TEST_F(PageServerTest, BoundsTheBodyAndRejectsMalformedEventsWithoutDeliveringTh
       {"empty", "", 400, "malformed event: the body is not JSON"},
       {"an array", "[1,2]", 400, "malformed event: expected a JSON object"},
       {"a string", "\"tap\"", 400, "malformed event: expected a JSON object"},
+      {"a NUL and more after the object", std::string(R"({"id":"a","action":"tap"})") + '\0' + "x", 400,
+       "malformed event: the body is not JSON"},
       {"refused by the program", R"({"bad":true})", 400, "unknown node 'x'"},
   };
   for (const Case& c : cases) {
