@@ -201,10 +201,12 @@ test("every answered operation survives SIGKILL at a random moment, and every ke
   let sessionItem = null;
   const answeredOps = { add: 0, rename: 0, archive: 0, unarchive: 0, session: 0 };
   let killsInFlight = 0;
+  let running = null;
   try {
     for (let round = 0; round < ROUNDS; ++round) {
       assert.ok(Date.now() - started < TIME_BUDGET_MS, `seed ${SEED}: ${round} rounds in ${TIME_BUDGET_MS / 1000} s`);
       const server = await h.startServer(TARN, ["--no-browser", "--data-dir", dataDir, "--port", "0"]);
+      running = server;
       const api = client(server);
       if (round === 0) state = readStore(dataDir).state;  // the default item of the first launch
       // One active item opens by itself 100 ms after launch; start from the list either way.
@@ -256,6 +258,11 @@ test("every answered operation survives SIGKILL at a random moment, and every ke
       sessionItem = (checked.items.find((item) => item.id === sessionItemId) || {}).name || null;
     }
   } finally {
+    // A failed round leaves no tarn behind.
+    if (running && !running.exit) {
+      running.child.kill("SIGKILL");
+      await running.exited;
+    }
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
   t.diagnostic(`${ROUNDS} rounds, answered operations ${JSON.stringify(answeredOps)}, ${killsInFlight} kills in the ` +
