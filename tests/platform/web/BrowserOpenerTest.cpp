@@ -1,6 +1,7 @@
 #include "platform/web/BrowserOpener.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,8 @@ int runChild(const std::filesystem::path& directory, const std::filesystem::path
              const std::function<void(BrowserOpener&)>& body) {
   const pid_t child = fork();
   if (child == 0) {
+    const struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // the deaths below would otherwise leave core files
     Expected<std::unique_ptr<BrowserOpener>> opened =
         BrowserOpener::open("http://127.0.0.1:1/?token=1", directory, "true");
     if (!opened) _exit(2);
@@ -77,7 +80,8 @@ TEST_F(BrowserOpenerTest, ThePageGoesOnExitsThatRunNoDestructorButNotWhenKilledO
   const Case cases[] = {
       {"exit", [](BrowserOpener&) { std::exit(0); }, true},
       {"abort", [](BrowserOpener&) { std::abort(); }, true},
-      {"a fatal signal", [](BrowserOpener&) { ::raise(SIGSEGV); }, true},
+      // SIGQUIT rather than SIGSEGV: the sanitizers take SIGSEGV for their own reports.
+      {"a fatal signal", [](BrowserOpener&) { ::raise(SIGQUIT); }, true},
       {"an uncaught exception", [](BrowserOpener&) { std::terminate(); }, true},
       {"given up on a clean stop", [](BrowserOpener&) {
          BrowserOpener::removeRedirectPageNow();
