@@ -19,7 +19,9 @@ ui::Node rowsSection(const std::string& header, const std::vector<PracticeTimeDe
   std::vector<ui::Node> links;
   links.reserve(rows.size());
   for (const auto& row : rows) {
-    links.push_back(ui::NavigationLink(row.route, ui::Text(row.title)).identity(row.id.string()));
+    // The row's title names its day or month; its id is new at every call, which would make
+    // each drawing's rows new nodes.
+    links.push_back(ui::NavigationLink(row.route, ui::Text(row.title)).identity(row.title));
   }
   return ui::Section(ui::Text(header), std::move(links));
 }

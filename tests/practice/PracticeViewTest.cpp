@@ -477,10 +477,13 @@ TEST_F(PracticeViewTest, TheHistorySheetComesFromTheProviderForTheCurrentItem) {
   show();
   ui().tap(byLabel("show exercise history"));
   EXPECT_TRUE(ui().exists(byText("history of Untitled practice")));
+  const int madeForTheFirstOpening = historySheetsMade_;
+  EXPECT_GT(madeForTheFirstOpening, 0);
   ui().dismissSheet();
   EXPECT_FALSE(model()->isShowingHistory());
+  EXPECT_EQ(historySheetsMade_, madeForTheFirstOpening) << "a closed sheet is not built";
   ui().tap(byLabel("show exercise history"));
-  EXPECT_EQ(historySheetsMade_, 2) << "each opening builds its sheet afresh";
+  EXPECT_GT(historySheetsMade_, madeForTheFirstOpening) << "each opening builds its sheet afresh";
 }
 
 TEST_F(PracticeViewTest, WithoutAHistoryProviderTheHistorySheetIsEmpty) {

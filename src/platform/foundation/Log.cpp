@@ -31,11 +31,14 @@ void writeHeldLines() {
   isConsoleHeld = false;
 }
 
+thread_local int silenceDepth = 0;
+
 }  // namespace
 
 namespace log {
 
 void console(std::string_view line) {
+  if (silenceDepth > 0) return;
   if (LogCapture* capture = activeCapture.load()) {
     capture->recordConsole(line);
     return;
@@ -60,6 +63,7 @@ void releaseConsole() {
 }
 
 void system(std::string_view line) {
+  if (silenceDepth > 0) return;
   if (LogCapture* capture = activeCapture.load()) {
     capture->recordSystem(line);
     return;
@@ -67,6 +71,10 @@ void system(std::string_view line) {
   const std::string text(line);
   ::syslog(LOG_USER | LOG_NOTICE, "tarn: %s", text.c_str());
 }
+
+Silence::Silence() { ++silenceDepth; }
+
+Silence::~Silence() { --silenceDepth; }
 
 }  // namespace log
 

@@ -28,6 +28,16 @@ void holdConsole();
 void releaseConsole();
 inline constexpr std::size_t kHeldConsoleLines = 10000;
 
+/// While alive, the lines this thread sends to either sink are dropped (the UI Host's check
+/// build runs bodies a second time, and their lines were already written once).
+class Silence {
+ public:
+  Silence();
+  ~Silence();
+  Silence(const Silence&) = delete;
+  Silence& operator=(const Silence&) = delete;
+};
+
 }  // namespace log
 
 /// While alive, every line sent to the sinks is recorded here instead of being written out.

@@ -1,7 +1,7 @@
 // Published<T>: an observable property of a store or view model (a list of items, a flag, a
 // tempo). Every assignment publishes, also of a value equal to the old one. An assignment:
-//   1. notes the change (ChangeTracker) and sends the owner's will-change signal, if it has an
-//      owner (see ObservableObject);
+//   1. notes the change of the property's source (ChangeTracker) and sends the owner's
+//      will-change signal, if it has an owner (see ObservableObject);
 //   2. delivers the new value to the subscribers, in subscription order, while get() still
 //      answers the old value;
 //   3. stores the value; get() answers it from here on, and calls the owner's did-set hook, if
@@ -12,6 +12,9 @@
 // the property ends with the last one assigned. modify() starts from that latest value, so
 // changes made during a delivery are not lost. Subscribers may subscribe and cancel during
 // delivery (see SubscriberList.h).
+//
+// get() notes a read of the property (and of its owner's unpublished state), so that a view whose
+// body read it rebuilds when it changes.
 //
 // One thread (the main queue in the app); no locks. Not copyable or movable: it is a member of
 // its owner, and publishers made from it hold it weakly (subscribing after it is gone does
@@ -37,7 +40,12 @@ class PublishedCore final : public SubscriberList<T> {
  public:
   PublishedCore(ObservableObject* owner, T initial) : owner_(owner), value_(std::move(initial)) {}
 
-  const T& value() const { return value_; }
+  /// The stored value; notes the read (see ChangeTracker).
+  const T& value() const {
+    ChangeTracker::noteRead(source_);
+    if (owner_ != nullptr) ChangeTracker::noteRead(owner_->changeSource());
+    return value_;
+  }
   const T& latest() const {
     const T* inFlight = this->latestInFlight();
     return inFlight != nullptr ? *inFlight : value_;
@@ -51,11 +59,8 @@ class PublishedCore final : public SubscriberList<T> {
 
  private:
   void willDeliver(const T&) override {
-    if (owner_ != nullptr) {
-      owner_->sendObjectWillChange();  // notes the change too
-    } else {
-      ChangeTracker::noteChange();
-    }
+    ChangeTracker::noteChange(source_);
+    if (owner_ != nullptr) owner_->sendPropertyWillChange();
   }
   void didDeliver(T&& value) override {
     value_ = std::move(value);
@@ -63,6 +68,7 @@ class PublishedCore final : public SubscriberList<T> {
   }
 
   ObservableObject* owner_;
+  const ChangeTracker::Source source_ = ChangeTracker::newSource();
   T value_;
   std::function<void(const T&)> didSet_;
 };

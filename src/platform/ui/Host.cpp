@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Log.h"
-#include "platform/reactive/ChangeTracker.h"
+#include "platform/reactive/ReadRecorder.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Views.h"
 
@@ -44,6 +45,8 @@ constexpr std::uint64_t kBar = 0xBA;
 constexpr std::uint64_t kSheet = 0x5E;
 constexpr std::uint64_t kAlert = 0xA1;
 constexpr std::uint64_t kNested = 0xC0;
+constexpr std::uint64_t kNodeUnit = 0x4E;
+constexpr std::uint64_t kDuplicate = 0xD0;
 
 /// The identity of `child` at `index` under `parent`.
 std::uint64_t childIdentity(std::uint64_t parent, std::size_t index, const Node& child) {
@@ -107,29 +110,6 @@ void mergeWrapper(Node& result, Node& wrapper) {
   }
 }
 
-/// Moves the toolbar items and search fields of a screen out of it, in tree order, without
-/// entering nested stacks or presentations.
-void hoistBarItems(Node& node, std::vector<Node>& items, std::optional<std::string>& title,
-                   std::optional<TitleDisplayMode>& mode) {
-  if (const auto* extras = node.extrasIfAny()) {
-    if (!title && extras->navigationTitle) title = extras->navigationTitle;
-    if (!mode && extras->titleDisplayMode) mode = extras->titleDisplayMode;
-  }
-  auto& children = node.mutableChildren();
-  for (auto it = children.begin(); it != children.end();) {
-    const Kind kind = it->kind();
-    if (kind == Kind::ToolbarItem || kind == Kind::SearchField) {
-      items.push_back(std::move(*it));
-      it = children.erase(it);
-      continue;
-    }
-    if (kind != Kind::NavigationStack && kind != Kind::Sheet && kind != Kind::Alert) {
-      hoistBarItems(*it, items, title, mode);
-    }
-    ++it;
-  }
-}
-
 const char* detentName(Detent detent) {
   switch (detent) {
     case Detent::Medium: return "medium";
@@ -167,13 +147,190 @@ bool valueFits(Action action, const Value& value) {
   return false;
 }
 
+
+/// The key of a unit in Host::units_: a component by its identity, a node apart from the
+/// component whose body returned it (both may start from one identity).
+std::uint64_t unitKey(bool isComponent, std::uint64_t identity) {
+  return isComponent ? identity : mix(identity, kNodeUnit);
+}
+
+std::uint64_t parseKey(std::string_view key) {
+  if (key.size() != 16) return 0;
+  std::uint64_t identity = 0;
+  for (char c : key) {
+    identity <<= 4;
+    if (c >= '0' && c <= '9') identity |= static_cast<std::uint64_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') identity |= static_cast<std::uint64_t>(c - 'a' + 10);
+    else return 0;
+  }
+  return identity;
+}
+
+bool isBarItem(Kind kind) { return kind == Kind::ToolbarItem || kind == Kind::SearchField; }
+
+/// Kinds whose insides keep their own bar items (or none): a stack's bar does not reach into them.
+bool closesBar(Kind kind) { return kind == Kind::NavigationStack || kind == Kind::Sheet || kind == Kind::Alert; }
+
+bool hasSwipeActions(const Node& node) {
+  return std::any_of(node.children().begin(), node.children().end(),
+                     [](const Node& child) { return child.kind() == Kind::SwipeActions; });
+}
+
+/// Whether the Host keeps state of its own for `node` (so that the node rebuilds alone when it
+/// changes): a menu's open state, a styled button's pressed state, a text field's focus, a row's
+/// revealed swipe actions.
+bool keepsOwnState(const Node& node) {
+  switch (node.kind()) {
+    case Kind::Menu:
+    case Kind::TextField:
+      return true;
+    case Kind::Button:
+      if (node.extrasIfAny() && node.extrasIfAny()->buttonStyle) return true;
+      return hasSwipeActions(node);
+    default:
+      return hasSwipeActions(node);
+  }
+}
+
+bool hasOnlyComponentExtras(const detail::Extras& extras) {
+  return extras.onAppear.empty() && extras.onDisappear.empty() && extras.changes.empty() && extras.tasks.empty() &&
+         extras.sheets.empty() && extras.alerts.empty() && !extras.focus && !extras.onSubmit && !extras.linkValue &&
+         !extras.navigation && !extras.tabs && !extras.menu && !extras.section && !extras.buttonStyle &&
+         !extras.isPlaceholder;
+}
+
+/// Whether a component node its parent made again is the one it made before (see Host.h,
+/// "Reuse"). `before` is the node as kept, without its body.
+bool isSameComponentNode(const Node& before, const Node& now) {
+  const auto* a = before.extrasIfAny();
+  const auto* b = now.extrasIfAny();
+  if (a == nullptr || b == nullptr || !a->componentInputs || !b->componentInputs) return false;
+  if (!(*a->componentInputs == *b->componentInputs)) return false;
+  if (a->componentType != b->componentType || a->identity != b->identity || a->branch != b->branch) return false;
+  if (a->navigationTitle != b->navigationTitle || a->titleDisplayMode != b->titleDisplayMode) return false;
+  if (!hasOnlyComponentExtras(*a) || !hasOnlyComponentExtras(*b)) return false;
+  if (!before.actions().empty() || !now.actions().empty() || !before.children().empty() || !now.children().empty()) return false;
+  return before.kind() == now.kind() && before.identifier() == now.identifier() &&
+         before.accessibilityLabel() == now.accessibilityLabel() && before.textValue() == now.textValue() &&
+         before.props() == now.props();
+}
+
+/// Sibling identities already given out, for the duplicate check of buildChildren.
+class UsedIdentities {
+ public:
+  explicit UsedIdentities(std::size_t expected) { list_.reserve(std::min<std::size_t>(expected, kLinear)); }
+  /// Takes `identity`; false when a sibling already has it.
+  bool take(std::uint64_t identity) {
+    if (!set_.empty()) return set_.insert(identity).second;
+    if (std::find(list_.begin(), list_.end(), identity) != list_.end()) return false;
+    list_.push_back(identity);
+    if (list_.size() == kLinear) set_.insert(list_.begin(), list_.end());
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kLinear = 16;
+  std::vector<std::uint64_t> list_;
+  std::unordered_set<std::uint64_t> set_;
+};
+
+/// The snapshot of `node` alone (its children by key), for the message of a failed check.
+std::string describeOwn(const Node& node) {
+  Value own = snapshotNode(node);
+  Value keys = Value::array();
+  for (const auto& child : own["children"]) keys.push_back(child["kind"].get<std::string>() + " " + child["key"].get<std::string>());
+  own["children"] = std::move(keys);
+  return own.dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+
+/// The first node where `a` and `b` differ, as a path of kinds and both nodes; empty when equal.
+std::string firstDifference(const Node& a, const Node& b, const std::string& path) {
+  const std::string here = path + "/" + std::string(kindName(a.kind())) + "[" + a.key() + "]";
+  const std::string ownA = describeOwn(a);
+  const std::string ownB = describeOwn(b);
+  if (ownA != ownB) return here + "\n  rebuilt in parts: " + ownA + "\n  rebuilt whole:    " + ownB;
+  for (std::size_t index = 0; index < a.children().size(); ++index) {
+    std::string found = firstDifference(a.children()[index], b.children()[index], here);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
 }  // namespace
 
 struct Host::StackContext {
   Binding<NavigationPath> path;
+  std::uint64_t identity = 0;  // the stack node's
+  std::uint64_t owner = 0;     // the unit that builds the stack node
 };
 
-Host::Host(ComponentBody root) : root_(std::move(root)) {}
+/// Where the node being built stands: what its state hangs under, where its links push, which
+/// bar takes its bar items, which menus it sits in. A unit keeps the one it was built in, to
+/// build again alone.
+struct Host::BuildContext {
+  std::vector<std::uint64_t> ancestors;  // node identities from the root down to the parent
+  std::optional<StackContext> stack;
+  std::uint64_t barTarget = 0;           // the stack whose bar takes bar items met here; 0: none
+  bool isStackContent = false;           // the next node built is barTarget's content
+  std::vector<std::function<void()>> menuClosers;  // menus an entry here sits in, outermost first
+};
+
+/// One step of a unit's walk to what it gives a navigation bar, in tree order: an item of
+/// `target`'s bar, a title (or title mode) the bar may take, or a unit built inside (whose own
+/// entries follow at that place).
+struct Host::HoistEntry {
+  enum class Kind { Item, Title, Unit };
+  Kind kind = Kind::Item;
+  std::uint64_t target = 0;
+  std::uint64_t owner = 0;     // the unit that builds `target`
+  std::uint64_t identity = 0;  // the item's node identity, or the unit's key
+};
+
+struct Host::Unit {
+  bool isComponent = true;
+  std::uint64_t key = 0;
+  std::uint64_t identity = 0;
+  std::uint64_t parent = 0;             // the enclosing unit's key; 0 for the root
+  std::vector<std::uint64_t> children;  // units built inside it, then the hidden ones it keeps
+
+  // To build it again alone.
+  Node source{Kind::Group};  // a component's node as its parent made it (without the body), or the node itself
+  ComponentBody body;
+  BuildContext context;
+
+  // What its last build made.
+  std::uint64_t anchor = 0;  // the identity of its built node
+  std::vector<ChangeTracker::Source> reads;
+  std::vector<std::uint64_t> states;    // identities whose state it uses
+  std::vector<std::uint64_t> retained;  // identities under which it keeps hidden content
+  std::vector<HoistEntry> hoists;
+  std::uint64_t reachedInPass = 0;
+  bool isDirty = false;
+  bool isHidden = false;
+  bool isGone = false;  // its parent's last build left it out: the sweep ends it
+  std::optional<Node> shelf;   // its last subtree while hidden
+  std::vector<Node> shelfItems;  // and its bar items
+};
+
+/// A unit being built: the record it will get, and the recorder of its reads.
+struct Host::Frame {
+  Unit unit;
+  ReadRecorder recorder;
+};
+
+namespace {
+/// Ends the frames a build opened when it leaves by an exception.
+template <class Frames>
+struct FrameUnwind {
+  Frames& frames;
+  std::size_t depth;
+  ~FrameUnwind() {
+    while (frames.size() > depth) frames.pop_back();  // newest first: recorders end in order
+  }
+};
+}  // namespace
+
+Host::Host(ComponentBody root) : root_(std::move(root)), context_(std::make_unique<BuildContext>()) {}
 
 Host::~Host() {
   afterJob_.cancel();
@@ -184,16 +341,17 @@ void Host::start() {
   assert(mainQueue().isCurrent() && "the Host lives on the main queue");
   assert(!isStarted_ && "Host started twice");
   isStarted_ = true;
+  changeLog_ = std::make_unique<ChangeLog>();
   afterJob_ = mainQueue().observeAfterEachJob([this] { flush(); });
-  needsRebuild_ = true;
+  needsFullBuild_ = true;
   flush();
 }
 
 void Host::setColorScheme(ColorScheme scheme) {
   if (scheme == scheme_) return;
   scheme_ = scheme;
-  needsRebuild_ = true;
-  ChangeTracker::noteChange();
+  // Every colour was resolved for the old scheme: everything builds again.
+  needsFullBuild_ = true;
 }
 
 void Host::openUrl(const std::string& url) {
@@ -213,9 +371,24 @@ Registration Host::addRenderer(Renderer renderer) {
   });
 }
 
+Registration Host::addTextRenderer(TextRenderer renderer) {
+  auto shared = std::make_shared<TextRenderer>(std::move(renderer));
+  textRenderers_.push_back(shared);
+  if (isStarted_) (*shared)(version_, std::make_shared<const std::string>(snapshotText(tree_, version_)));
+  return Registration([this, weak = std::weak_ptr<TextRenderer>(shared)] {
+    auto live = weak.lock();
+    std::erase(textRenderers_, live);
+  });
+}
+
 const Node* Host::findByKey(std::string_view key) const {
-  auto found = byKey_.find(key);
-  return found == byKey_.end() ? nullptr : found->second;
+  auto found = byIdentity_.find(parseKey(key));
+  return found == byIdentity_.end() ? nullptr : found->second;
+}
+
+Node* Host::findMutable(std::uint64_t identity) {
+  auto found = byIdentity_.find(identity);
+  return found == byIdentity_.end() ? nullptr : found->second;
 }
 
 bool Host::dispatch(std::string_view key, Action action, const Value& value) {
@@ -243,6 +416,8 @@ bool Host::dispatch(std::string_view key, Action action, const Value& value) {
 
 bool Host::dispatch(const Event& event) { return dispatch(event.key, event.action, event.value); }
 
+// ---- Passes ----------------------------------------------------------------------------------
+
 void Host::flush() {
   if (!isStarted_ || isFlushing_) return;
   isFlushing_ = true;
@@ -253,117 +428,474 @@ void Host::flush() {
   } reset{isFlushing_};
   bool rebuilt = false;
   int passes = 0;
-  while (needsRebuild_ || ChangeTracker::generation() != seenGeneration_) {
+  for (;;) {
+    const bool isFull = markDirty();
+    if (!isFull && dirtyShownUnits().empty()) break;
     if (passes == kMaxPasses) {
       log::console("ui: the tree kept changing after 100 rebuilds; stopped rebuilding for this job");
-      seenGeneration_ = ChangeTracker::generation();
-      needsRebuild_ = false;
+      for (auto& [key, unit] : units_) unit->isDirty = false;
+      dirty_.clear();
       break;
     }
     ++passes;
-    needsRebuild_ = false;
-    seenGeneration_ = ChangeTracker::generation();
-    rebuild();
+    rebuildPass(isFull);
     rebuilt = true;
   }
   isFlushing_ = false;
   if (rebuilt) publish();
 }
 
-void Host::publish() {
-  ++version_;
-  // Renderers may remove themselves while being called: iterate copies.
-  if (!renderers_.empty()) {
-    const Value document = snapshot();
-    auto renderers = renderers_;
-    for (auto& renderer : renderers) (*renderer)(document);
+bool Host::markDirty() {
+  ChangeLog::Changes changes = changeLog_->take();
+  for (ChangeTracker::Source source : changes.sources) {
+    auto found = readers_.find(source);
+    if (found == readers_.end()) continue;
+    for (std::uint64_t key : found->second) {
+      Unit* unit = findUnit(key);
+      if (unit && !unit->isDirty) {
+        unit->isDirty = true;
+        dirty_.push_back(key);
+      }
+    }
   }
-  if (!textRenderers_.empty()) {
-    auto text = std::make_shared<const std::string>(snapshotText(tree_, version_));
-    auto renderers = textRenderers_;
-    for (auto& renderer : renderers) (*renderer)(version_, text);
+  const bool isFull = needsFullBuild_ || changes.isEverything;
+  needsFullBuild_ = false;
+  return isFull;
+}
+
+std::vector<std::uint64_t> Host::dirtyShownUnits() {
+  // Forget what is clean or gone; keep the hidden dirty ones for when they are shown.
+  std::erase_if(dirty_, [this](std::uint64_t key) {
+    const Unit* unit = findUnit(key);
+    return unit == nullptr || !unit->isDirty;
+  });
+  std::vector<std::uint64_t> shown;
+  for (std::uint64_t key : dirty_) {
+    bool isOutermostShown = true;
+    for (const Unit* at = findUnit(key); at != nullptr; at = at->parent != 0 ? findUnit(at->parent) : nullptr) {
+      if (at->isHidden || at->isGone || (at->key != key && at->isDirty)) {
+        isOutermostShown = false;
+        break;
+      }
+    }
+    if (isOutermostShown) shown.push_back(key);
+  }
+  return shown;
+}
+
+void Host::rebuildPass(bool isFull) {
+  ++passNumber_;
+  ++buildCount_;
+  ColorSchemeScope scheme(scheme_);
+  try {
+    if (isFull) {
+      mode_ = Mode::Full;
+      // Hidden subtrees were built from what is now being rebuilt: they build again when shown.
+      for (auto& [key, unit] : units_) {
+        unit->shelf.reset();
+        unit->shelfItems.clear();
+      }
+      buildWholeTree();
+      finishRound();
+    }
+    mode_ = Mode::Incremental;
+    // Rebuilding a unit may show hidden content whose units changed while hidden: those rebuild
+    // in the next round.
+    for (std::vector<std::uint64_t> units = dirtyShownUnits(); !units.empty(); units = dirtyShownUnits()) {
+      for (std::uint64_t key : units) rebuildUnit(key);
+      finishRound();
+    }
+  } catch (...) {
+    assert(frames_.empty() && "every frame ends with its build");
+    mode_ = Mode::Incremental;
+    *context_ = BuildContext{};
+    reusedAnchors_.clear();
+    itemPool_.clear();
+    touchedBars_.clear();
+    freshBars_.clear();
+    byIdentity_.clear();
+    indexTree(tree_);
+    graveyard_.clear();
+    deadUnits_.clear();
+    // The units' records may not match the tree any more: the next pass builds it whole.
+    needsFullBuild_ = true;
+    throw;
+  }
+  if (isChecking_ && !isFull) checkAgainstFullBuild();
+
+  std::vector<LifecycleEntry> entries;
+  std::vector<ChangeRecord> changes;
+  collectLifecycle(tree_, entries, changes);
+  runLifecycle(std::move(entries), std::move(changes));
+  // What the pass replaced (and the closures of the old tree) goes here, after its disappear
+  // hooks ran and its state was released.
+  graveyard_.clear();
+  deadUnits_.clear();
+}
+
+void Host::buildWholeTree() {
+  Node root = Component("Root", root_);
+  spliceParent_ = 0;
+  *context_ = BuildContext{};
+  buildNode(root, kRootIdentity);
+  graveyard_.push_back(std::exchange(tree_, std::move(root)));
+}
+
+void Host::rebuildUnit(std::uint64_t key) {
+  Unit* unit = findUnit(key);
+  if (unit == nullptr || !unit->isDirty) return;
+  Node* anchor = unit->parent == 0 ? &tree_ : findMutable(unit->anchor);
+  if (anchor == nullptr) {
+    // A shown unit whose node is not in the tree: the records went wrong. Tests say so; the
+    // program builds the whole tree at the next pass.
+    if (isChecking_) throw std::logic_error("ui::Host: a shown unit has no node in the tree (" + keyText(unit->anchor) + ")");
+    needsFullBuild_ = true;
+    unit->isDirty = false;
+    return;
+  }
+  *context_ = unit->context;
+  spliceParent_ = unit->parent;
+  Node fresh = unit->source;
+  const std::uint64_t identity = unit->identity;
+  if (unit->isComponent) {
+    fresh.extras().component = unit->body;
+    buildNode(fresh, identity);
+  } else {
+    buildResolved(fresh, identity);
+  }
+  *context_ = BuildContext{};
+  spliceParent_ = 0;
+  graveyard_.push_back(std::exchange(*anchor, std::move(fresh)));
+}
+
+void Host::finishRound() {
+  reassembleTouchedBars();
+  reusedAnchors_.clear();
+  itemPool_.clear();
+  touchedBars_.clear();
+  freshBars_.clear();
+  byIdentity_.clear();
+  byIdentity_.reserve(lastIndexSize_);
+  indexTree(tree_);
+  lastIndexSize_ = byIdentity_.size();
+}
+
+void Host::checkAgainstFullBuild() {
+  const Mode mode = std::exchange(mode_, Mode::Check);
+  const BuildContext context = std::exchange(*context_, BuildContext{});
+  struct Restore {
+    Host& host;
+    Mode mode;
+    const BuildContext& context;
+    ~Restore() {
+      host.mode_ = mode;
+      *host.context_ = context;
+    }
+  } restore{*this, mode, context};
+  Node whole = Component("Root", root_);
+  {
+    log::Silence silence;  // the bodies' lines were written by the pass
+    ReadRecorder::Pause pause;
+    ColorSchemeScope scheme(scheme_);
+    buildNode(whole, kRootIdentity);
+  }
+  if (snapshotText(whole, 0) == snapshotText(tree_, 0)) return;
+  throw std::logic_error("ui::Host: the tree rebuilt in parts differs from the tree rebuilt whole at " +
+                         firstDifference(tree_, whole, ""));
+}
+
+// ---- Units -----------------------------------------------------------------------------------
+
+Host::Unit* Host::findUnit(std::uint64_t key) {
+  auto found = units_.find(key);
+  return found == units_.end() ? nullptr : found->second.get();
+}
+
+const Host::Unit* Host::findUnit(std::uint64_t key) const {
+  auto found = units_.find(key);
+  return found == units_.end() ? nullptr : found->second.get();
+}
+
+bool Host::tryReuse(Node& node, std::uint64_t identity) {
+  if (mode_ != Mode::Incremental) return false;
+  Unit* unit = findUnit(unitKey(true, identity));
+  if (unit == nullptr || !unit->isComponent || unit->isDirty || !isSameComponentNode(unit->source, node)) return false;
+  if (unit->isHidden) {
+    if (!unit->shelf) return false;
+    node = std::move(*unit->shelf);
+    unit->shelf.reset();
+    for (Node& item : unit->shelfItems) itemPool_.emplace(item.identityHash(), std::move(item));
+    unit->shelfItems.clear();
+    unit->isHidden = false;
+  } else {
+    Node* built = findMutable(unit->anchor);
+    if (built == nullptr) return false;
+    node = std::move(*built);
+  }
+  unit->reachedInPass = passNumber_;
+  unit->parent = frames_.empty() ? spliceParent_ : frames_.back()->unit.key;
+  unit->context = *context_;
+  if (!frames_.empty()) {
+    Unit& parent = frames_.back()->unit;
+    parent.children.push_back(unit->key);
+    parent.hoists.push_back(HoistEntry{HoistEntry::Kind::Unit, 0, 0, unit->key});
+  }
+  reusedAnchors_.emplace(unit->anchor, unit->key);
+  return true;
+}
+
+void Host::openUnit(bool isComponent, std::uint64_t identity, Node source, ComponentBody body) {
+  if (mode_ == Mode::Check) return;
+  auto frame = std::make_unique<Frame>();
+  Unit& unit = frame->unit;
+  unit.isComponent = isComponent;
+  unit.identity = identity;
+  unit.key = unitKey(isComponent, identity);
+  unit.parent = frames_.empty() ? spliceParent_ : frames_.back()->unit.key;
+  unit.source = std::move(source);
+  unit.body = std::move(body);
+  unit.context = *context_;
+  if (!frames_.empty()) {
+    Unit& parent = frames_.back()->unit;
+    parent.children.push_back(unit.key);
+    parent.hoists.push_back(HoistEntry{HoistEntry::Kind::Unit, 0, 0, unit.key});
+  }
+  frames_.push_back(std::move(frame));
+}
+
+void Host::commitUnit(const Node& built) {
+  std::unique_ptr<Frame> frame = std::move(frames_.back());
+  frames_.pop_back();
+  Unit fresh = std::move(frame->unit);
+  fresh.reads = frame->recorder.takeReads();
+  frame.reset();  // its recorder ends: the enclosing unit records again
+  fresh.anchor = built.identityHash();
+  fresh.reachedInPass = passNumber_;
+  fresh.isDirty = false;
+  fresh.isHidden = false;
+  fresh.isGone = false;
+  auto unique = [](std::vector<std::uint64_t>& values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+  };
+  unique(fresh.states);
+  unique(fresh.retained);
+  for (std::uint64_t identity : fresh.retained) ++retainedCount_[identity];
+  for (const HoistEntry& entry : fresh.hoists)
+    if (entry.kind != HoistEntry::Kind::Unit) touchedBars_[entry.target] = entry.owner;
+
+  std::unique_ptr<Unit>& slot = units_[fresh.key];
+  std::vector<ChangeTracker::Source> oldReads;
+  if (slot) {
+    Unit& old = *slot;
+    for (std::uint64_t identity : old.retained) {
+      auto count = retainedCount_.find(identity);
+      if (count != retainedCount_.end() && --count->second == 0) retainedCount_.erase(count);
+    }
+    for (const HoistEntry& entry : old.hoists)
+      if (entry.kind != HoistEntry::Kind::Unit) touchedBars_[entry.target] = entry.owner;
+    // Units of the last build that this one did not reach: hidden content stays, the rest goes
+    // (the sweep releases it); either way their bar items leave the bar.
+    std::unordered_set<std::uint64_t> reached(fresh.children.begin(), fresh.children.end());
+    for (std::uint64_t childKey : old.children) {
+      if (reached.count(childKey)) continue;
+      Unit* child = findUnit(childKey);
+      if (child == nullptr || child->parent != fresh.key || child->reachedInPass == passNumber_) continue;
+      if (isRetained(child->identity, child->context.ancestors)) {
+        if (!child->isHidden) hide(*child);
+        fresh.children.push_back(childKey);
+      } else {
+        child->isGone = true;
+        if (child->context.barTarget != 0 && child->context.stack) {
+          std::vector<std::uint64_t> items;
+          flattenBarItems(childKey, child->context.barTarget, items);
+          if (!items.empty()) touchedBars_[child->context.barTarget] = child->context.stack->owner;
+        }
+      }
+    }
+    // State of hidden content that this build did not reach stays with it.
+    for (std::uint64_t identity : old.states) {
+      if (std::binary_search(fresh.states.begin(), fresh.states.end(), identity)) continue;
+      auto state = states_.find(identity);
+      if (state != states_.end() && isRetained(identity, state->second.ancestors)) fresh.states.push_back(identity);
+    }
+    unique(fresh.states);
+    oldReads = std::move(old.reads);
+  }
+  // The reverse index: from each source to the units that read it.
+  for (ChangeTracker::Source source : oldReads) {
+    if (std::binary_search(fresh.reads.begin(), fresh.reads.end(), source)) continue;
+    auto found = readers_.find(source);
+    if (found == readers_.end()) continue;
+    std::erase(found->second, fresh.key);
+    if (found->second.empty()) readers_.erase(found);
+  }
+  for (ChangeTracker::Source source : fresh.reads) {
+    if (std::binary_search(oldReads.begin(), oldReads.end(), source)) continue;
+    readers_[source].push_back(fresh.key);
+  }
+  if (slot) {
+    *slot = std::move(fresh);  // the record keeps its address: pointers to it stay valid
+  } else {
+    slot = std::make_unique<Unit>(std::move(fresh));
   }
 }
 
-Registration Host::addTextRenderer(TextRenderer renderer) {
-  auto shared = std::make_shared<TextRenderer>(std::move(renderer));
-  textRenderers_.push_back(shared);
-  if (isStarted_) (*shared)(version_, std::make_shared<const std::string>(snapshotText(tree_, version_)));
-  return Registration([this, weak = std::weak_ptr<TextRenderer>(shared)] {
-    auto live = weak.lock();
-    std::erase(textRenderers_, live);
-  });
+void Host::hide(Unit& unit) {
+  unit.isHidden = true;
+  // A node builds again with its parent; only a component's subtree is worth keeping.
+  if (!unit.isComponent) return;
+  Node* built = findMutable(unit.anchor);
+  if (built == nullptr) return;
+  unit.shelf = std::move(*built);
+  unit.shelfItems.clear();
+  if (unit.context.barTarget == 0 || !unit.context.stack) return;
+  std::vector<std::uint64_t> items;
+  flattenBarItems(unit.key, unit.context.barTarget, items);
+  for (std::uint64_t identity : items)
+    if (std::optional<Node> item = takeItem(identity)) unit.shelfItems.push_back(std::move(*item));
+  if (!items.empty()) touchedBars_[unit.context.barTarget] = unit.context.stack->owner;
 }
+
+bool Host::isRetained(std::uint64_t identity, const std::vector<std::uint64_t>& ancestors) const {
+  if (retainedCount_.count(identity)) return true;
+  return std::any_of(ancestors.begin(), ancestors.end(),
+                     [this](std::uint64_t ancestor) { return retainedCount_.count(ancestor) > 0; });
+}
+
+void Host::noteState(std::uint64_t identity) {
+  if (!frames_.empty()) frames_.back()->unit.states.push_back(identity);
+}
+
+void Host::noteRetained(std::uint64_t identity) {
+  if (!frames_.empty()) frames_.back()->unit.retained.push_back(identity);
+}
+
+std::uint64_t Host::currentUnit() const { return frames_.empty() ? 0 : frames_.back()->unit.key; }
 
 detail::IdentityState& Host::stateFor(std::uint64_t identity) {
   auto [it, isNew] = states_.try_emplace(identity);
-  if (isNew) it->second.ancestors = ancestors_;
-  it->second.lastSeenBuild = buildNumber_;
+  if (isNew) it->second.ancestors = context_->ancestors;
+  noteState(identity);
   return it->second;
 }
 
-void Host::rebuild() {
-  ++buildNumber_;
-  ++buildCount_;
-  const std::size_t lastSize = byKey_.size();
-  usedIdentities_.clear();
-  usedIdentities_.reserve(lastSize + lastSize / 4);
-  retained_.clear();
-  building_.clear();
-  changesBuilding_.clear();
-  ancestors_.clear();
-  stack_ = nullptr;
-  menuClosers_.clear();
+// ---- Navigation bars -------------------------------------------------------------------------
 
-  Node root = Component("Root", root_);
-  {
-    ColorSchemeScope scheme(scheme_);
-    buildNode(root, kRootIdentity);
-  }
-  byKey_.clear();
-  byKey_.reserve(usedIdentities_.size());
-  Node previous = std::move(tree_);
-  tree_ = std::move(root);
-  indexTree(tree_);
-  std::vector<LifecycleEntry> entries = std::move(building_);
-  std::vector<ChangeRecord> changes = std::move(changesBuilding_);
-  building_.clear();
-  changesBuilding_.clear();
-  runLifecycle(std::move(entries), std::move(changes));
-  // `previous` (and the closures of the old tree) goes here, after its disappear hooks ran.
-}
-
-void Host::indexTree(Node& node) {
-  if (!node.key().empty()) byKey_.emplace(node.key(), &node);
-  for (auto& child : node.mutableChildren()) indexTree(child);
-}
-
-void Host::assignKey(Node& node, std::uint64_t& identity) {
-  if (!usedIdentities_.insert(identity).second) {
-    // Two siblings with one explicit identity: keep them apart, and say so once.
-    if (warnedIdentities_.insert(identity).second) {
-      log::console("ui: two nodes share the identity " + keyText(identity) + " (" +
-                   std::string(kindName(node.kind())) + "); give rows distinct identities");
+void Host::collectBarItems(Node& node, std::uint64_t target, bool takesReused, std::vector<Node>& items,
+                           std::optional<std::string>& title, std::optional<TitleDisplayMode>& mode) {
+  // A reused subtree's items left it when it was first built: they come from the old bar (or
+  // its shelf), at its place in tree order.
+  if (takesReused) {
+    if (auto reused = reusedAnchors_.find(node.identityHash()); reused != reusedAnchors_.end()) {
+      std::vector<std::uint64_t> identities;
+      flattenBarItems(reused->second, target, identities);
+      for (std::uint64_t identity : identities)
+        if (std::optional<Node> item = takeItem(identity)) items.push_back(std::move(*item));
+      takesReused = false;
     }
-    std::uint64_t next = identity;
-    do {
-      next = mix(next, 0xD0);
-    } while (!usedIdentities_.insert(next).second);
-    identity = next;
   }
-  node.setKey(keyText(identity), identity);
+  if (const auto* extras = node.extrasIfAny()) {
+    if (!title && extras->navigationTitle) title = extras->navigationTitle;
+    if (!mode && extras->titleDisplayMode) mode = extras->titleDisplayMode;
+  }
+  auto& children = node.mutableChildren();
+  for (auto it = children.begin(); it != children.end();) {
+    if (isBarItem(it->kind())) {
+      items.push_back(std::move(*it));
+      it = children.erase(it);
+      continue;
+    }
+    if (!closesBar(it->kind())) collectBarItems(*it, target, takesReused, items, title, mode);
+    ++it;
+  }
+}
+
+void Host::flattenBarItems(std::uint64_t unitKey, std::uint64_t target, std::vector<std::uint64_t>& out) const {
+  const Unit* unit = findUnit(unitKey);
+  if (unit == nullptr) return;
+  for (const HoistEntry& entry : unit->hoists) {
+    switch (entry.kind) {
+      case HoistEntry::Kind::Unit:
+        flattenBarItems(entry.identity, target, out);
+        break;
+      case HoistEntry::Kind::Item:
+        if (entry.target == target) out.push_back(entry.identity);
+        break;
+      case HoistEntry::Kind::Title:
+        break;
+    }
+  }
+}
+
+std::optional<Node> Host::takeItem(std::uint64_t identity) {
+  if (auto pooled = itemPool_.find(identity); pooled != itemPool_.end()) {
+    Node item = std::move(pooled->second);
+    itemPool_.erase(pooled);
+    return item;
+  }
+  if (Node* built = findMutable(identity)) return std::move(*built);
+  return std::nullopt;
+}
+
+void Host::reassembleTouchedBars() {
+  for (const auto& [target, owner] : touchedBars_) {
+    if (target == 0 || freshBars_.count(target)) continue;
+    Node* stack = findMutable(target);
+    if (stack == nullptr || stack->kind() != Kind::NavigationStack || stack->children().size() != 2) continue;
+    Node& bar = stack->mutableChildren()[0];
+    Node& content = stack->mutableChildren()[1];
+    // Items built since the last round stand where they were built; the others are in the bar.
+    std::vector<Node> built;
+    std::optional<std::string> title;
+    std::optional<TitleDisplayMode> mode;
+    collectBarItems(content, target, false, built, title, mode);
+    for (Node& item : built) itemPool_.emplace(item.identityHash(), std::move(item));
+    std::vector<std::uint64_t> order;
+    flattenBarItems(owner, target, order);
+    std::vector<Node> items;
+    items.reserve(order.size());
+    for (std::uint64_t identity : order) {
+      if (auto pooled = itemPool_.find(identity); pooled != itemPool_.end()) {
+        items.push_back(std::move(pooled->second));
+        itemPool_.erase(pooled);
+        continue;
+      }
+      auto& current = bar.mutableChildren();
+      auto found = std::find_if(current.begin(), current.end(),
+                                [identity](const Node& item) { return item.identityHash() == identity; });
+      if (found != current.end()) items.push_back(std::move(*found));
+    }
+    bar.prop("title", title ? Value(*title) : Value(nullptr));
+    bar.prop("titleDisplayMode", titleDisplayModeName(mode.value_or(TitleDisplayMode::Automatic)));
+    graveyard_.push_back(detail::container(Kind::Group, std::exchange(bar.mutableChildren(), std::move(items))));
+  }
+}
+
+// ---- Building --------------------------------------------------------------------------------
+
+void Host::warnOnce(std::uint64_t identity, const std::string& line) {
+  if (warnedIdentities_.insert(identity).second) log::console(line);
 }
 
 void Host::buildNode(Node& node, std::uint64_t identity) {
+  const std::size_t depth = frames_.size();
+  FrameUnwind<decltype(frames_)> unwind{frames_, depth};
   // Components: run the body with this identity's scope; the result takes the node's place.
   while (node.extrasIfAny() && node.extrasIfAny()->component) {
+    if (tryReuse(node, identity)) {
+      while (frames_.size() > depth) commitUnit(node);
+      return;
+    }
     auto& extras = node.extras();
     ComponentBody body = std::move(extras.component);
     extras.component = nullptr;
+    if (mode_ != Mode::Check) openUnit(true, identity, node, body);
     extras.componentType.clear();
     Node wrapper = std::move(node);
     Node result = [&] {
       Scope scope(*this, stateFor(identity), identity, environment_);
+      ++bodyRunCount_;
       return body(scope);
     }();
     mergeWrapper(result, wrapper);
@@ -377,8 +909,32 @@ void Host::buildNode(Node& node, std::uint64_t identity) {
       identity = mix(identity, 0xB0 + static_cast<std::uint64_t>(inner->branch));
     }
   }
-  assignKey(node, identity);
-  ancestors_.push_back(identity);
+  buildResolved(node, identity);
+  while (frames_.size() > depth) commitUnit(node);
+}
+
+void Host::buildResolved(Node& node, std::uint64_t identity) {
+  const std::size_t depth = frames_.size();
+  FrameUnwind<decltype(frames_)> unwind{frames_, depth};
+  const bool isUnit = mode_ != Mode::Check && keepsOwnState(node);
+  if (isUnit) openUnit(false, identity, node, nullptr);
+
+  // Which bar takes the bar items of this node and below (as a stack's bar reaches into its
+  // content, skipping nested stacks, presentations and the items themselves).
+  const std::uint64_t outerTarget = context_->barTarget;
+  const bool isContentRoot = std::exchange(context_->isStackContent, false);
+  if (!isContentRoot && closesBar(node.kind())) context_->barTarget = 0;
+  const std::uint64_t target = context_->barTarget;
+  const bool isItem = isBarItem(node.kind());
+  if (isItem) context_->barTarget = 0;
+
+  node.setKey(keyText(identity), identity);
+  context_->ancestors.push_back(identity);
+  if (target != 0 && !isItem && !frames_.empty() && context_->stack) {
+    if (const auto* extras = node.extrasIfAny(); extras && (extras->navigationTitle || extras->titleDisplayMode)) {
+      frames_.back()->unit.hoists.push_back(HoistEntry{HoistEntry::Kind::Title, target, context_->stack->owner, identity});
+    }
+  }
 
   switch (node.kind()) {
     case Kind::NavigationStack:
@@ -408,8 +964,8 @@ void Host::buildNode(Node& node, std::uint64_t identity) {
       buildChildren(node, identity);
       break;
     case Kind::NavigationLink:
-      if (stack_) {
-        Binding<NavigationPath> path = stack_->path;
+      if (context_->stack) {
+        Binding<NavigationPath> path = context_->stack->path;
         PathValue value = *node.extras().linkValue;
         node.on(Action::Tap, [path, value](const Value&) {
           NavigationPath next = path.get();
@@ -417,7 +973,7 @@ void Host::buildNode(Node& node, std::uint64_t identity) {
           path.set(std::move(next));
         });
       } else {
-        log::console("ui: a navigation link outside any navigation stack does nothing");
+        if (mode_ != Mode::Check) log::console("ui: a navigation link outside any navigation stack does nothing");
       }
       buildChildren(node, identity);
       break;
@@ -432,34 +988,33 @@ void Host::buildNode(Node& node, std::uint64_t identity) {
   }
 
   // A row with trailing swipe actions.
-  for (const auto& child : node.children()) {
-    if (child.kind() == Kind::SwipeActions) {
-      buildSwipeRow(node, identity);
-      break;
-    }
-  }
+  if (hasSwipeActions(node)) buildSwipeRow(node, identity);
 
   attachPresentations(node, identity);
 
-  if (const auto* extras = node.extrasIfAny()) {
-    if (!extras->onAppear.empty() || !extras->onDisappear.empty() || !extras->tasks.empty()) {
-      LifecycleEntry entry;
-      entry.identity = identity;
-      entry.onAppear = extras->onAppear;
-      entry.onDisappear = extras->onDisappear;
-      entry.taskBodies = extras->tasks;
-      building_.push_back(std::move(entry));
-    }
-    if (!extras->changes.empty()) changesBuilding_.push_back(ChangeRecord{identity, extras->changes});
+  context_->ancestors.pop_back();
+  context_->barTarget = outerTarget;
+  if (isItem && target != 0 && !frames_.empty() && context_->stack) {
+    frames_.back()->unit.hoists.push_back(HoistEntry{HoistEntry::Kind::Item, target, context_->stack->owner, identity});
   }
-  ancestors_.pop_back();
+  if (isUnit) commitUnit(node);
 }
 
 void Host::buildChildren(Node& node, std::uint64_t identity) {
   auto& children = node.mutableChildren();
+  UsedIdentities used(children.size());
   for (std::size_t index = 0; index < children.size(); ++index) {
     if (isPlaceholder(children[index])) continue;
-    buildNode(children[index], childIdentity(identity, index, children[index]));
+    std::uint64_t childId = childIdentity(identity, index, children[index]);
+    if (!used.take(childId)) {
+      // Two siblings with one explicit identity: keep them apart, and say so once.
+      warnOnce(childId, "ui: two nodes share the identity " + keyText(childId) + " (" +
+                            std::string(kindName(children[index].kind())) + "); give rows distinct identities");
+      do {
+        childId = mix(childId, kDuplicate);
+      } while (!used.take(childId));
+    }
+    buildNode(children[index], childId);
   }
   std::erase_if(children, isPlaceholder);
 }
@@ -480,9 +1035,9 @@ void Host::buildStack(Node& node, std::uint64_t identity) {
   if (current.isEmpty()) {
     content = std::move(root);
   } else {
-    retained_.insert(rootIdentity);
+    noteRetained(rootIdentity);
     for (std::size_t index = 0; index + 1 < current.count(); ++index) {
-      retained_.insert(entryIdentity(identity, index, current[index]));
+      noteRetained(entryIdentity(identity, index, current[index]));
     }
     const PathValue& top = current[current.count() - 1];
     contentIdentity = entryIdentity(identity, current.count() - 1, top);
@@ -490,22 +1045,27 @@ void Host::buildStack(Node& node, std::uint64_t identity) {
                                     [&](const detail::Destination& d) { return d.type == top.type(); });
     if (destination != destinations.end()) {
       content = destination->build(top);
-    } else if (warnedIdentities_.insert(contentIdentity).second) {
-      log::console("ui: no navigation destination for " + top.typeName() + "; the screen shows nothing");
+    } else if (mode_ != Mode::Check) {
+      warnOnce(contentIdentity, "ui: no navigation destination for " + top.typeName() + "; the screen shows nothing");
     }
   }
 
-  StackContext context{path};
-  StackContext* outer = std::exchange(stack_, &context);
-  auto closers = std::exchange(menuClosers_, {});
+  BuildContext outer = *context_;
+  context_->stack = StackContext{path, identity, currentUnit()};
+  context_->barTarget = identity;
+  context_->isStackContent = true;
+  context_->menuClosers.clear();
   buildNode(content, contentIdentity);
-  menuClosers_ = std::move(closers);
-  stack_ = outer;
+  context_->stack = std::move(outer.stack);
+  context_->barTarget = outer.barTarget;
+  context_->isStackContent = false;
+  context_->menuClosers = std::move(outer.menuClosers);
+  if (mode_ != Mode::Check) freshBars_.insert(identity);
 
   std::vector<Node> items;
   std::optional<std::string> title;
   std::optional<TitleDisplayMode> mode;
-  hoistBarItems(content, items, title, mode);
+  collectBarItems(content, identity, true, items, title, mode);
 
   Node bar(Kind::NavigationBar);
   bar.prop("title", title ? Value(*title) : Value(nullptr));
@@ -519,8 +1079,8 @@ void Host::buildStack(Node& node, std::uint64_t identity) {
     });
   }
   bar.mutableChildren() = std::move(items);
-  std::uint64_t barIdentity = mix(identity, kBar);
-  assignKey(bar, barIdentity);
+  const std::uint64_t barIdentity = mix(identity, kBar);
+  bar.setKey(keyText(barIdentity), barIdentity);
 
   node.prop("depth", current.count());
   children.push_back(std::move(bar));
@@ -541,7 +1101,7 @@ void Host::buildTabs(Node& node, std::uint64_t identity) {
     if (isSelected) selectedIndex = index;
     const std::uint64_t tabIdentity = childIdentity(identity, index, tab);
     if (!isSelected && !tab.children().empty()) {
-      retained_.insert(childIdentity(tabIdentity, 0, tab.children().front()));
+      noteRetained(childIdentity(tabIdentity, 0, tab.children().front()));
       tab.mutableChildren().clear();
     }
     tab.prop("selected", isSelected);
@@ -569,8 +1129,8 @@ void Host::buildMenu(Node& node, std::uint64_t identity) {
   node.on(Action::Dismiss, [isOpen](const Value&) { isOpen.set(false); });
 
   // Choosing an entry closes this menu and every menu it sits in, then runs the entry.
-  menuClosers_.push_back([isOpen] { isOpen.set(false); });
-  const auto closers = menuClosers_;
+  context_->menuClosers.push_back([isOpen] { isOpen.set(false); });
+  const auto closers = context_->menuClosers;
   for (auto& entry : node.mutableChildren()) {
     if (entry.kind() != Kind::Button) continue;
     const ActionHandler* tap = entry.handler(Action::Tap);
@@ -581,7 +1141,7 @@ void Host::buildMenu(Node& node, std::uint64_t identity) {
     });
   }
   buildChildren(node, identity);
-  menuClosers_.pop_back();
+  context_->menuClosers.pop_back();
 }
 
 void Host::buildSection(Node& node, std::uint64_t identity) {
@@ -669,6 +1229,8 @@ void Host::buildSwipeRow(Node& node, std::uint64_t identity) {
     const ActionHandler* tap = button.handler(Action::Tap);
     ActionHandler original = tap ? *tap : ActionHandler();
     if (!first) first = original;
+    // A reused button already closes this row (the handler is the one wrapped when it was built).
+    if (reusedAnchors_.count(button.identityHash())) continue;
     // A tapped swipe button runs and the row closes.
     button.on(Action::Tap, [isRevealed, original](const Value& value) {
       isRevealed.set(false);
@@ -702,25 +1264,27 @@ void Host::attachPresentations(Node& node, std::uint64_t identity) {
     for (Detent detent : sheetSpec.detents) detents.push_back(detentName(detent));
     sheet.prop("detents", std::move(detents));
     sheet.child(sheetSpec.content());
-    std::uint64_t sheetIdentity = mix(mix(identity, kSheet), index);
+    const std::uint64_t sheetIdentity = mix(mix(identity, kSheet), index);
     const Binding<bool> isPresented = sheetSpec.isPresented;
-    // The key is known only after building; the handler finds the sheet through it.
-    auto sheetKey = std::make_shared<std::string>();
+    const std::string sheetKey = keyText(sheetIdentity);
     sheet.on(Action::Dismiss, [this, isPresented, sheetKey](const Value&) {
       // A field still being edited in the sheet commits before the sheet goes.
-      if (const Node* live = findByKey(*sheetKey)) {
+      if (const Node* live = findByKey(sheetKey)) {
         blurFocusedFields(*live, "");
         flush();
       }
       isPresented.set(false);
     });
-    // A sheet's content stands outside the presenter's navigation stack and menus.
-    StackContext* outer = std::exchange(stack_, nullptr);
-    auto closers = std::exchange(menuClosers_, {});
+    // A sheet's content stands outside the presenter's navigation stack, bar and menus.
+    BuildContext outer = *context_;
+    context_->stack.reset();
+    context_->barTarget = 0;
+    context_->isStackContent = false;
+    context_->menuClosers.clear();
     buildNode(sheet, sheetIdentity);
-    menuClosers_ = std::move(closers);
-    stack_ = outer;
-    *sheetKey = sheet.key();
+    context_->stack = std::move(outer.stack);
+    context_->barTarget = outer.barTarget;
+    context_->menuClosers = std::move(outer.menuClosers);
     node.child(std::move(sheet));
   }
   for (std::size_t index = 0; index < alerts.size(); ++index) {
@@ -749,9 +1313,47 @@ void Host::attachPresentations(Node& node, std::uint64_t identity) {
     for (const auto& part : alert.children())
       if (part.kind() == Kind::Button && !confirm) confirm = *part.handler(Action::Tap);
     alert.on(Action::Confirm, confirm);
-    std::uint64_t alertIdentity = mix(mix(identity, kAlert), index);
+    const std::uint64_t alertIdentity = mix(mix(identity, kAlert), index);
     buildNode(alert, alertIdentity);
     node.child(std::move(alert));
+  }
+}
+
+// ---- The tree and its lifecycle ----------------------------------------------------------------
+
+void Host::indexTree(Node& node) {
+  if (!node.key().empty()) byIdentity_.emplace(node.identityHash(), &node);
+  for (auto& child : node.mutableChildren()) indexTree(child);
+}
+
+void Host::collectLifecycle(const Node& node, std::vector<LifecycleEntry>& entries,
+                            std::vector<ChangeRecord>& changes) const {
+  for (const auto& child : node.children()) collectLifecycle(child, entries, changes);
+  const auto* extras = node.extrasIfAny();
+  if (extras == nullptr) return;
+  if (!extras->onAppear.empty() || !extras->onDisappear.empty() || !extras->tasks.empty()) {
+    LifecycleEntry entry;
+    entry.identity = node.identityHash();
+    entry.onAppear = extras->onAppear;
+    entry.onDisappear = extras->onDisappear;
+    entry.taskBodies = extras->tasks;
+    entries.push_back(std::move(entry));
+  }
+  if (!extras->changes.empty()) changes.push_back(ChangeRecord{node.identityHash(), extras->changes});
+}
+
+void Host::publish() {
+  ++version_;
+  // Renderers may remove themselves while being called: iterate copies.
+  if (!renderers_.empty()) {
+    const Value document = snapshot();
+    auto renderers = renderers_;
+    for (auto& renderer : renderers) (*renderer)(document);
+  }
+  if (!textRenderers_.empty()) {
+    auto text = std::make_shared<const std::string>(snapshotText(tree_, version_));
+    auto renderers = textRenderers_;
+    for (auto& renderer : renderers) (*renderer)(version_, text);
   }
 }
 
@@ -783,7 +1385,7 @@ void Host::runLifecycle(std::vector<LifecycleEntry> entries, std::vector<ChangeR
     if (hook) hook();
 
   // 3. Release what left the tree (owned view models first, before anything appears).
-  sweepState();
+  sweep();
 
   // 4. Appear, in tree order; tasks start.
   std::vector<std::uint64_t> appearingIdentities;
@@ -826,21 +1428,44 @@ void Host::runLifecycle(std::vector<LifecycleEntry> entries, std::vector<ChangeR
   for (auto& fire : firing) fire();
 }
 
-void Host::sweepState() {
-  std::vector<std::uint64_t> leaving;
-  for (const auto& [identity, state] : states_) {
-    if (state.lastSeenBuild == buildNumber_) continue;
-    bool isRetained = retained_.count(identity) > 0;
-    for (std::uint64_t ancestor : state.ancestors) {
-      if (isRetained) break;
-      isRetained = retained_.count(ancestor) > 0;
+void Host::sweep() {
+  // Live units: those the root reaches (hidden ones hang under the unit that hides them).
+  std::unordered_set<std::uint64_t> live;
+  std::vector<std::uint64_t> pending;
+  if (units_.count(kRootIdentity)) pending.push_back(kRootIdentity);
+  while (!pending.empty()) {
+    const std::uint64_t key = pending.back();
+    pending.pop_back();
+    if (!live.insert(key).second) continue;
+    for (std::uint64_t child : units_[key]->children) {
+      const Unit* unit = findUnit(child);
+      if (unit != nullptr && unit->parent == key) pending.push_back(child);
     }
-    if (isRetained) {
-      // Hidden content stays; so do the retaining ancestors' records for the next build.
+  }
+  std::unordered_set<std::uint64_t> liveStates;
+  for (auto it = units_.begin(); it != units_.end();) {
+    Unit& unit = *it->second;
+    if (live.count(it->first)) {
+      liveStates.insert(unit.states.begin(), unit.states.end());
+      ++it;
       continue;
     }
-    leaving.push_back(identity);
+    for (ChangeTracker::Source source : unit.reads) {
+      auto found = readers_.find(source);
+      if (found == readers_.end()) continue;
+      std::erase(found->second, it->first);
+      if (found->second.empty()) readers_.erase(found);
+    }
+    for (std::uint64_t identity : unit.retained) {
+      auto count = retainedCount_.find(identity);
+      if (count != retainedCount_.end() && --count->second == 0) retainedCount_.erase(count);
+    }
+    deadUnits_.push_back(std::move(it->second));
+    it = units_.erase(it);
   }
+  std::vector<std::uint64_t> leaving;
+  for (const auto& [identity, state] : states_)
+    if (!liveStates.count(identity)) leaving.push_back(identity);
   // Deepest first, so that a parent's model outlives its children's.
   std::sort(leaving.begin(), leaving.end(), [this](std::uint64_t a, std::uint64_t b) {
     return states_[a].ancestors.size() > states_[b].ancestors.size();

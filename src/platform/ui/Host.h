@@ -1,19 +1,44 @@
 // Host: owns the root view and the state of every node identity, builds the view tree, fires the
 // lifecycle hooks and hands each new tree to its renderers as a snapshot.
 //
-// Rebuilding: after every main-queue job in which a published value or a view state changed
-// (ChangeTracker), never inside a value's delivery, so views always read the new values. One
-// rebuild runs, in order: the build (component bodies run, identities get their state), the
-// disappear hooks of identities that left the displayed tree (their tasks are cancelled), the
+// Rebuilding only what changed: the tree is made of units, each rebuilt on its own. A unit is a
+// component (its body runs with the component's Scope) or a node whose look depends on state the
+// Host keeps for it (a menu's open state, a styled button's pressed state, a text field's focus,
+// a row's revealed swipe actions). While a unit builds, a ReadRecorder collects what it reads:
+// published values, view state, environment objects, and for the Host's own work the bindings
+// of stacks, tabs, sections and presentations. After each main-queue job the Host takes its
+// ChangeLog; a change marks dirty exactly the units that read it, and a rebuild runs only the
+// dirty units that are shown, outermost first, splicing each new subtree in place of the old
+// one. Inside a unit that rebuilds, a component that its parent made again is reused as it
+// stands (its subtree moved over, no body run) when it is not dirty and its inputs are the ones
+// it had (see "Reuse" below). Hidden content (an unselected tab's, a screen under a pushed one)
+// keeps its state and its last subtree, and does not rebuild while hidden: a dirty unit there
+// rebuilds when it is shown again. A change that names no source, setNeedsRebuild() and a new
+// colour scheme rebuild everything (bodies run again; state is kept).
+//
+// Reuse: a component made again by its parent counts as the same when its node is equal (kind,
+// identifier, label, text, props, title; no children, actions or hooks of its own) and its
+// body's closure captured the same bytes: pointers to the same objects, equal plain values.
+// Captured containers and strings are new objects at each run, so they count as changed; a
+// view's body that is a std::function counts as new each time. What a body reads through a
+// captured pointer must be published (or announced with sendObjectWillChange()) to be seen.
+//
+// One rebuild pass runs, in order: the build (dirty units rebuild, identities get their state),
+// the disappear hooks of identities that left the displayed tree (their tasks are cancelled), the
 // release of state and owned view models of identities that left the tree, the appear hooks of
 // identities that entered the displayed tree (tasks start), and the change hooks whose values
-// differ from the previous build. Hooks that change state cause another pass; the passes stop once
-// nothing changes (at most 100, then a logged line), and then the renderers get one snapshot.
+// differ from the previous pass. Hooks that change state cause another pass; the passes stop once
+// nothing shown changed (at most 100, then a logged line), and then the renderers get one
+// snapshot.
 //
 // Identity: a node's explicit identity (Node::identity), else its position among its siblings
 // with its kind, component type and branch, under its parent's identity. Displayed: the selected
 // tab's content, the top screen of each navigation stack, presented sheets and alerts. Hidden
 // content of a tab or under a pushed screen keeps its state (it is not released) but disappears.
+//
+// Checking: with setChecksAgainstFullBuild(true) (the TestDriver sets it), every pass that
+// rebuilt only some units also builds the whole tree afresh, on the side and without hooks, and
+// throws std::logic_error naming the first node where the two differ.
 //
 // Events: dispatch() runs the handler of a node's action; an unknown key, an action the node does
 // not accept or a value of the wrong type is dropped with a logged line. Renderers on other
@@ -25,6 +50,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +58,7 @@
 #include <vector>
 
 #include "platform/dispatch/Registration.h"
+#include "platform/reactive/ChangeLog.h"
 #include "platform/ui/ColorScheme.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Event.h"
@@ -73,6 +100,8 @@ class Host {
   std::int64_t version() const { return version_; }
   /// Number of build passes so far (for tests of "no redraw loop").
   std::uint64_t buildCount() const { return buildCount_; }
+  /// Number of component bodies run so far (for tests and benchmarks of what a change rebuilds).
+  std::uint64_t bodyRunCount() const { return bodyRunCount_; }
   /// The current tree as a snapshot document {"version", "root"}.
   Value snapshot() const;
 
@@ -87,17 +116,26 @@ class Host {
   /// The node of the current tree with this key, or nullptr.
   const Node* findByKey(std::string_view key) const;
 
-  /// Rebuilds now if a published value or view state changed since the last build (the queue
-  /// calls it after every job; handlers may call it to see their change take effect at once).
+  /// Rebuilds now what changed since the last build (the queue calls it after every job;
+  /// handlers may call it to see their change take effect at once).
   void flush();
-  /// Makes the next flush() rebuild even without a published change.
-  void setNeedsRebuild() { needsRebuild_ = true; }
+  /// Makes the next flush() rebuild the whole tree, running every shown body again.
+  void setNeedsRebuild() { needsFullBuild_ = true; }
+
+  /// After every pass that rebuilt only some units, builds the whole tree afresh and throws
+  /// std::logic_error when it differs from the tree the pass made (tests; see above).
+  void setChecksAgainstFullBuild(bool isChecking) { isChecking_ = isChecking; }
 
   /// Number of identities holding state (for tests of release).
   std::size_t stateCount() const { return states_.size(); }
 
  private:
   struct StackContext;
+  struct BuildContext;
+  struct HoistEntry;
+  struct Unit;
+  struct Frame;
+  enum class Mode { Incremental, Full, Check };
   struct LifecycleEntry {
     std::uint64_t identity = 0;
     std::vector<std::function<void()>> onAppear;
@@ -110,8 +148,18 @@ class Host {
     std::vector<detail::ChangeHook> hooks;
   };
 
-  void rebuild();
+  // Passes.
+  bool markDirty();
+  std::vector<std::uint64_t> dirtyShownUnits();
+  void rebuildPass(bool isFull);
+  void buildWholeTree();
+  void rebuildUnit(std::uint64_t key);
+  void finishRound();
+  void checkAgainstFullBuild();
+
+  // Building.
   void buildNode(Node& node, std::uint64_t identity);
+  void buildResolved(Node& node, std::uint64_t identity);
   void buildChildren(Node& node, std::uint64_t identity);
   void buildStack(Node& node, std::uint64_t identity);
   void buildTabs(Node& node, std::uint64_t identity);
@@ -121,10 +169,33 @@ class Host {
   void buildTextField(Node& node, std::uint64_t identity);
   void buildSwipeRow(Node& node, std::uint64_t identity);
   void attachPresentations(Node& node, std::uint64_t identity);
-  void assignKey(Node& node, std::uint64_t& identity);
+  void warnOnce(std::uint64_t identity, const std::string& line);
+
+  // Units.
+  bool tryReuse(Node& node, std::uint64_t identity);
+  void openUnit(bool isComponent, std::uint64_t identity, Node source, ComponentBody body);
+  void commitUnit(const Node& built);
+  void hide(Unit& unit);
+  bool isRetained(std::uint64_t identity, const std::vector<std::uint64_t>& ancestors) const;
+  Unit* findUnit(std::uint64_t key);
+  const Unit* findUnit(std::uint64_t key) const;
+  void noteState(std::uint64_t identity);
+  void noteRetained(std::uint64_t identity);
+  std::uint64_t currentUnit() const;
+
+  // Navigation bars.
+  void collectBarItems(Node& node, std::uint64_t target, bool takesReused, std::vector<Node>& items,
+                       std::optional<std::string>& title, std::optional<TitleDisplayMode>& mode);
+  void flattenBarItems(std::uint64_t unitKey, std::uint64_t target, std::vector<std::uint64_t>& out) const;
+  std::optional<Node> takeItem(std::uint64_t identity);
+  void reassembleTouchedBars();
+
+  // The tree.
+  Node* findMutable(std::uint64_t identity);
   void indexTree(Node& node);
+  void collectLifecycle(const Node& node, std::vector<LifecycleEntry>& entries, std::vector<ChangeRecord>& changes) const;
   void runLifecycle(std::vector<LifecycleEntry> entries, std::vector<ChangeRecord> changes);
-  void sweepState();
+  void sweep();
   void publish();
 
   detail::IdentityState& stateFor(std::uint64_t identity);
@@ -141,29 +212,41 @@ class Host {
   std::function<void(const std::string&)> urlHandler_;
 
   Node tree_{Kind::Group};
-  std::unordered_map<std::string_view, const Node*> byKey_;  // views into tree_'s keys
+  std::unordered_map<std::uint64_t, Node*> byIdentity_;  // the nodes of tree_ by identity
+  std::size_t lastIndexSize_ = 0;
   std::unordered_map<std::uint64_t, detail::IdentityState> states_;
-  std::unordered_set<std::uint64_t> usedIdentities_;   // this build
-  std::unordered_set<std::uint64_t> retained_;         // this build: hidden subtrees to keep
-  std::unordered_set<std::uint64_t> warnedIdentities_; // duplicate identities, missing destinations
-  std::vector<LifecycleEntry> lifecycle_;              // displayed identities with hooks, pre-order
-  std::vector<LifecycleEntry> building_;               // being collected by the build in progress
-  std::vector<ChangeRecord> changesBuilding_;
+  std::unordered_set<std::uint64_t> warnedIdentities_;  // duplicate identities, missing destinations
+  std::vector<LifecycleEntry> lifecycle_;               // displayed identities with hooks, in tree order
   std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<const void>>> changeValues_;
 
-  // Build context.
-  std::vector<std::uint64_t> ancestors_;
-  StackContext* stack_ = nullptr;
-  std::vector<std::function<void()>> menuClosers_;
+  // Units and what they read.
+  std::unordered_map<std::uint64_t, std::unique_ptr<Unit>> units_;
+  std::unordered_map<ChangeTracker::Source, std::vector<std::uint64_t>> readers_;
+  std::unordered_map<std::uint64_t, int> retainedCount_;  // identities hidden content hangs under
+  std::vector<std::uint64_t> dirty_;                      // units marked dirty, hidden ones too
+  std::unique_ptr<ChangeLog> changeLog_;
 
-  std::uint64_t buildNumber_ = 0;
+  // The build in progress.
+  Mode mode_ = Mode::Incremental;
+  std::unique_ptr<BuildContext> context_;
+  std::vector<std::unique_ptr<Frame>> frames_;
+  std::uint64_t spliceParent_ = 0;  // the parent unit of the unit rebuilt alone
+  std::unordered_map<std::uint64_t, std::uint64_t> reusedAnchors_;  // node identity -> unit, this pass
+  std::unordered_map<std::uint64_t, Node> itemPool_;                // bar items waiting for their bar
+  std::unordered_map<std::uint64_t, std::uint64_t> touchedBars_;    // stack identity -> its owner unit
+  std::unordered_set<std::uint64_t> freshBars_;                     // stacks built afresh this round
+  // What a pass replaced, kept until its hooks ran and its state was released.
+  std::vector<Node> graveyard_;
+  std::vector<std::unique_ptr<Unit>> deadUnits_;
+
+  std::uint64_t passNumber_ = 0;
   std::uint64_t buildCount_ = 0;
-  std::uint64_t seenGeneration_ = 0;
+  std::uint64_t bodyRunCount_ = 0;
   std::int64_t version_ = 0;
-  std::int64_t publishedVersion_ = 0;
   bool isStarted_ = false;
   bool isFlushing_ = false;
-  bool needsRebuild_ = false;
+  bool needsFullBuild_ = false;
+  bool isChecking_ = false;
   std::vector<std::shared_ptr<Renderer>> renderers_;
   std::vector<std::shared_ptr<TextRenderer>> textRenderers_;
   Registration afterJob_;

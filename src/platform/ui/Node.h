@@ -26,6 +26,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -110,12 +111,22 @@ struct SectionSpec {
   std::optional<Binding<bool>> isExpanded;  // none: not collapsible
 };
 
+/// What a component's body captured, as the bytes of its closure, so that the Host can tell that
+/// a component its parent made again got the inputs it had before (see Host.h, "Reuse").
+struct ComponentInputs {
+  const std::type_info* type = nullptr;
+  std::vector<unsigned char> bytes;
+
+  bool operator==(const ComponentInputs& other) const { return *type == *other.type && bytes == other.bytes; }
+};
+
 /// What only some nodes carry; kept apart so that plain nodes stay small.
 struct Extras {
   std::optional<std::string> identity;  // explicit identity
   int branch = -1;
   std::string componentType;
   ComponentBody component;
+  std::optional<ComponentInputs> componentInputs;  // none: unknown, never the same as before
   bool isPlaceholder = false;
 
   std::vector<std::function<void()>> onAppear;

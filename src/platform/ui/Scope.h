@@ -9,8 +9,11 @@
 //
 // State and owned objects live as long as the component's identity stays in the tree (hidden
 // content of a tab or under a pushed screen counts as in the tree); when the identity leaves, they
-// are released (owned view models first, then the revealed content appears). Writing a state
-// value notes a change (ChangeTracker), so the Host rebuilds after the job.
+// are released (owned view models first, then the revealed content appears). Reading a state
+// value inside a body notes the read, and writing it notes a change (ChangeTracker), so the Host
+// rebuilds after the job the components that read it. What an owned object's make() reads is not
+// recorded (it runs once); an observable object the component owns or looks up is observed as a
+// whole, so its unpublished changes (sendObjectWillChange) rebuild the component too.
 // Only during the body's run, on the main thread. A name used with two types is a bug (asserted).
 #pragma once
 
@@ -20,11 +23,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
 
 #include "platform/reactive/ChangeTracker.h"
+#include "platform/reactive/ObservableObject.h"
+#include "platform/reactive/ReadRecorder.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/ColorScheme.h"
 #include "platform/ui/Environment.h"
@@ -44,7 +50,6 @@ struct IdentityState {
   };
   std::vector<std::uint64_t> ancestors;  // identities from the root down to the parent
   std::vector<Slot> slots;               // in creation order; released in reverse
-  std::uint64_t lastSeenBuild = 0;
 
   Slot* find(std::string_view name) {
     for (auto& slot : slots)
@@ -56,6 +61,7 @@ struct IdentityState {
 template <class T>
 struct StateCell {
   T value;
+  ChangeTracker::Source source = ChangeTracker::newSource();
 };
 
 }  // namespace detail
@@ -75,12 +81,15 @@ class Scope {
     });
     std::weak_ptr<detail::StateCell<T>> weak = cell;
     return Binding<T>(
-        [cell] { return cell->value; },
+        [cell] {
+          ChangeTracker::noteRead(cell->source);
+          return cell->value;
+        },
         [weak](T value) {
           // A write after the identity left the tree changes nothing that is shown.
           if (auto live = weak.lock()) {
             live->value = std::move(value);
-            ChangeTracker::noteChange();
+            ChangeTracker::noteChange(live->source);
           }
         });
   }
@@ -89,7 +98,12 @@ class Scope {
   /// builds it; the object is released when the identity leaves the tree.
   template <class T>
   std::shared_ptr<T> stateObject(std::string_view name, const std::function<std::shared_ptr<T>()>& make) {
-    return slot<T>(name, make);
+    std::shared_ptr<T> object = slot<T>(name, [&] {
+      ReadRecorder::Pause pause;
+      return make();
+    });
+    observe(object.get());
+    return object;
   }
 
   /// The environment's T. Requires: the Host's environment holds one (asserted; the message
@@ -98,6 +112,7 @@ class Scope {
   std::shared_ptr<T> environmentObject() const {
     auto object = environment_.get<T>();
     assert(object && "environment object missing: set it on the Host's environment");
+    observe(object.get());
     return object;
   }
 
@@ -106,6 +121,14 @@ class Scope {
   std::uint64_t identity() const { return identity_; }
 
  private:
+  // A component observes the observable objects it owns or looks up: their unpublished state too.
+  template <class T>
+  static void observe(const T* object) {
+    if constexpr (std::is_base_of_v<ObservableObject, T>) {
+      if (object != nullptr) ChangeTracker::noteRead(object->changeSource());
+    }
+  }
+
   template <class T, class Make>
   std::shared_ptr<T> slot(std::string_view name, Make&& make) {
     if (auto* found = state_.find(name)) {

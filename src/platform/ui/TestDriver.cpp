@@ -40,6 +40,8 @@ void dumpNode(const Node& node, int depth, std::string& out) {
 
 TestDriver::TestDriver(Host& host) : host_(host) {
   host_.setUrlHandler([this](const std::string& url) { openedUrls_.push_back(url); });
+  // Every screen's tests also check that rebuilding only what changed gives the whole tree.
+  host_.setChecksAgainstFullBuild(true);
   if (!host_.isStarted()) host_.start();
   drain();
 }

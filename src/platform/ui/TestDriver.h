@@ -11,7 +11,9 @@
 // A query that should name one node and names none or several, an action the node does not take,
 // or an entry that is not shown (closed menu, unrevealed swipe action) throws std::runtime_error
 // whose message holds the indented dump of the tree, so the test fails with a picture of the
-// screen. Node references from find()/the() are valid until the next interaction.
+// screen. Node references from find()/the() are valid until the next interaction. The driver
+// turns on the Host's check against a full build (Host::setChecksAgainstFullBuild), so a change
+// that a view read without the Host seeing it fails the test that makes it.
 // Main thread; needs an installed VirtualMainLoop and a started Host.
 #pragma once
 

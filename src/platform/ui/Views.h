@@ -6,6 +6,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <optional>
 #include <string>
 #include <utility>
@@ -177,6 +180,21 @@ Node Chart(const ChartContent& chartContent);
 // ---- Components ----
 /// A view with state: `body` runs during the Host's build with this identity's Scope. `type`
 /// names the view (it is part of the identity: two component types at one position differ).
+/// A body given as a closure keeps what it captured comparable: when the parent's body runs again
+/// and makes this component with the same captures (pointers to the same objects, equal plain
+/// values), the Host reuses its last subtree unless something it read changed. A body given as
+/// a std::function counts as new each time.
 Node Component(std::string type, ComponentBody body);
+template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, ComponentBody> && std::is_invocable_r_v<Node, F&, Scope&>)
+Node Component(std::string type, F body) {
+  detail::ComponentInputs inputs;
+  inputs.type = &typeid(F);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(std::addressof(body));
+  inputs.bytes.assign(bytes, bytes + sizeof(F));
+  Node node = Component(std::move(type), ComponentBody(std::move(body)));
+  node.extras().componentInputs = std::move(inputs);
+  return node;
+}
 
 }  // namespace tarn::ui
