@@ -895,7 +895,7 @@ void Host::buildNode(Node& node, std::uint64_t identity) {
     Node wrapper = std::move(node);
     Node result = [&] {
       Scope scope(*this, stateFor(identity), identity, environment_);
-      ++bodyRunCount_;
+      if (mode_ != Mode::Check) ++bodyRunCount_;
       return body(scope);
     }();
     mergeWrapper(result, wrapper);

@@ -100,7 +100,8 @@ class Host {
   std::int64_t version() const { return version_; }
   /// Number of build passes so far (for tests of "no redraw loop").
   std::uint64_t buildCount() const { return buildCount_; }
-  /// Number of component bodies run so far (for tests and benchmarks of what a change rebuilds).
+  /// Number of component bodies run so far, the check's aside (for benchmarks of what a change
+  /// rebuilds).
   std::uint64_t bodyRunCount() const { return bodyRunCount_; }
   /// The current tree as a snapshot document {"version", "root"}.
   Value snapshot() const;
@@ -125,6 +126,8 @@ class Host {
   /// After every pass that rebuilt only some units, builds the whole tree afresh and throws
   /// std::logic_error when it differs from the tree the pass made (tests; see above).
   void setChecksAgainstFullBuild(bool isChecking) { isChecking_ = isChecking; }
+  /// True while that check's full build runs (a body that counts its own runs skips these).
+  bool isCheckBuild() const { return mode_ == Mode::Check; }
 
   /// Number of identities holding state (for tests of release).
   std::size_t stateCount() const { return states_.size(); }

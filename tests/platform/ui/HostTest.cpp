@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -397,6 +400,182 @@ TEST_F(HostFixture, EnvironmentObjectsReachEveryComponent) {
   host.environment().set(shared);
   TestDriver driver(host);
   EXPECT_TRUE(driver.exists(byText("coordinator")));
+}
+
+
+// ---- Rebuilding only what changed ----
+
+// How many times each body ran, by name, leaving out the driver's check (which runs them all).
+using Runs = std::map<std::string, int>;
+void count(Runs& runs, Scope& scope, const std::string& name) {
+  if (!scope.host().isCheckBuild()) ++runs[name];
+}
+
+TEST_F(HostFixture, AChangeRunsOnlyTheBodiesThatReadIt) {
+  Published<int> left{0};
+  Published<int> right{0};
+  Published<int> unread{0};
+  Runs runs;
+  auto counter = [&runs](std::string name, Published<int>& value) {
+    return Component(name, [&runs, &value, name](Scope& scope) {
+      count(runs, scope, name);
+      auto taps = scope.state<int>("taps", 0);
+      return Button(name + " " + std::to_string(value.get()) + "/" + std::to_string(taps.get()),
+                    [taps] { taps.set(taps.get() + 1); })
+          .id(name);
+    });
+  };
+  Host host([&](Scope& scope) {
+    count(runs, scope, "root");
+    return VStack(counter("left", left), counter("right", right));
+  });
+  TestDriver driver(host);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    Runs ran;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {"a value one body read", [&] { left.set(1); }, {{"left", 1}}, {"left 1/0", "right 0/0"}},
+      {"the view state of one component", [&] { driver.tap(byId("right")); }, {{"right", 1}}, {"left 1/0", "right 0/1"}},
+      {"an equal value assigned again", [&] { left.set(1); }, {{"left", 1}}, {"left 1/0", "right 0/1"}},
+      {"a value no body read", [&] { unread.set(5); }, {}, {"left 1/0", "right 0/1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runs.clear();
+    c.change();
+    driver.drain();
+    EXPECT_EQ(runs, c.ran);
+    EXPECT_EQ(driver.texts(byKind(Kind::Button)), c.shown);
+  }
+  const auto version = host.version();
+  unread.set(6);
+  driver.drain();
+  EXPECT_EQ(host.version(), version) << "nothing shown changed: no snapshot";
+}
+
+TEST_F(HostFixture, AComponentItsParentMakesAgainIsReusedWhenItsCapturesAreTheSame) {
+  Published<int> heading{0};
+  auto model = std::make_shared<int>(7);
+  Runs runs;
+  Host host([&](Scope& scope) {
+    count(runs, scope, "root");
+    const int shown = heading.get();
+    return VStack(Text("heading " + std::to_string(shown)),
+                  Component("SameModel", [&runs, model](Scope& inner) {
+                    count(runs, inner, "same model");
+                    return Text("model " + std::to_string(*model));
+                  }),
+                  Component("CapturedValue", [&runs, shown](Scope& inner) {
+                    count(runs, inner, "captured value");
+                    return Text("captured " + std::to_string(shown));
+                  }));
+  });
+  TestDriver driver(host);
+  runs.clear();
+  heading.set(1);
+  driver.drain();
+  EXPECT_EQ(runs, (Runs{{"root", 1}, {"captured value", 1}}));
+  EXPECT_EQ(driver.texts(byKind(Kind::Text)), (std::vector<std::string>{"heading 1", "model 7", "captured 1"}));
+}
+
+TEST_F(HostFixture, HiddenContentIsNotRebuiltWhileHiddenAndIsReusedWhenShownUnchanged) {
+  Published<int> selected{0};
+  Published<int> ticks{0};
+  Runs runs;
+  Host host([&](Scope&) {
+    Node one = Component("One", [&](Scope& scope) {
+      count(runs, scope, "one");
+      return Text("one");
+    });
+    Node two = Component("Two", [&](Scope& scope) {
+      count(runs, scope, "two");
+      return Text("ticks " + std::to_string(ticks.get())).onAppear([&] { journal.push_back("two.appear"); });
+    });
+    return TabView(binding(selected), {TabItem{0, "One", "metronome", "one_tab", std::move(one)},
+                                       TabItem{1, "Two", "heart", "two_tab", std::move(two)}});
+  });
+  TestDriver driver(host);
+  driver.selectTab("two_tab");
+  driver.selectTab("one_tab");
+  runs.clear();
+  const auto builds = host.buildCount();
+  for (int tick = 1; tick <= 100; ++tick) {
+    ticks.set(tick);
+    driver.drain();
+  }
+  EXPECT_EQ(host.buildCount(), builds) << "a change that only hidden content read rebuilds nothing";
+
+  driver.selectTab("two_tab");
+  EXPECT_EQ(runs, (Runs{{"two", 1}})) << "once, when shown";
+  EXPECT_TRUE(driver.exists(byText("ticks 100")));
+  driver.selectTab("one_tab");
+  driver.selectTab("two_tab");
+  EXPECT_EQ(runs, (Runs{{"two", 1}})) << "shown again unchanged: the kept subtrees";
+  EXPECT_EQ(journal, (Journal{"two.appear", "two.appear", "two.appear"})) << "it appears at each showing";
+}
+
+TEST_F(HostFixture, AScreenInsideAStackRebuildsAloneAndTheBarFollowsItsItemsAndTitle) {
+  Published<bool> isEditing{false};
+  Runs runs;
+  Host host([&](Scope& scope) {
+    count(runs, scope, "root");
+    Node header = Component("Header", [&](Scope& inner) {
+      count(runs, inner, "header");
+      return NavigationLink(std::string("detail"), Text("open"))
+          .toolbar({ToolbarItem(ToolbarPlacement::TopBarLeading, Button("Add", [] {}).id("add"))});
+    });
+    Node editor = Component("Editor", [&](Scope& inner) {
+      count(runs, inner, "editor");
+      const bool editing = isEditing.get();
+      Node text = Text(editing ? "editing" : "viewing").navigationTitle(editing ? "Edit" : "View");
+      if (editing) text.toolbar({ToolbarItem(ToolbarPlacement::TopBarTrailing, Button("Done", [&] { isEditing.set(false); }).id("done"))});
+      return text;
+    });
+    return NavigationStack(VStack(std::move(header), std::move(editor)))
+        .navigationDestination<std::string>([](const std::string& name) { return Text("screen " + name); });
+  });
+  TestDriver driver(host);
+  const auto barItems = [&] { return driver.texts(byKind(Kind::Button).within(byKind(Kind::NavigationBar))); };
+  EXPECT_EQ(barItems(), (std::vector<std::string>{"Add"}));
+  runs.clear();
+
+  isEditing.set(true);
+  driver.drain();
+  EXPECT_EQ(runs, (Runs{{"editor", 1}}));
+  EXPECT_EQ(driver.the(byKind(Kind::NavigationBar)).prop("title"), "Edit");
+  EXPECT_EQ(barItems(), (std::vector<std::string>{"Add", "Done"})) << "in tree order";
+
+  driver.tap(byText("open"));
+  driver.goBack();
+  EXPECT_EQ(barItems(), (std::vector<std::string>{"Add", "Done"})) << "the covered screen kept its items";
+  driver.tap(byId("done"));
+  EXPECT_EQ(driver.the(byKind(Kind::NavigationBar)).prop("title"), "View");
+  EXPECT_EQ(barItems(), (std::vector<std::string>{"Add"}));
+  EXPECT_EQ(runs["header"], 0) << "the header never ran again";
+}
+
+TEST_F(HostFixture, TheCheckAgainstAFullBuildNamesAReadTheHostCouldNotSee) {
+  int unpublished = 0;
+  Published<int> published{0};
+  Host host([&](Scope&) {
+    return VStack(Component("Unseen", [&](Scope&) { return Text("unseen " + std::to_string(unpublished)); }),
+                  Component("Seen", [&](Scope&) { return Text("seen " + std::to_string(published.get())); }));
+  });
+  TestDriver driver(host);
+  unpublished = 1;
+  published.set(1);
+  try {
+    driver.drain();
+    ADD_FAILURE() << "the check let a stale subtree through";
+  } catch (const std::logic_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(R"("text":"unseen 0")"), std::string::npos) << message;
+    EXPECT_NE(message.find(R"("text":"unseen 1")"), std::string::npos) << message;
+  }
 }
 
 }  // namespace
