@@ -65,7 +65,7 @@ class Program {
     RunLoop loop;
     ui::Host host(counterAndRows);
     host.start();
-    web::HostBridge bridge(host, loop, [&loop](double timeout) { return loop.waitUntilDrained(timeout) == WaitResult::Drained; });
+    web::HostBridge bridge(host, loop);
     web::Expected<web::Token> token = web::Token::generate();
     auto server = web::PageServer::start({}, token.value(), bridge);
     if (!server) std::abort();

@@ -49,7 +49,7 @@ void BM_TapRebuildAndPublish(benchmark::State& state) {
   VirtualMainLoop loop;
   ui::Host host(bigList);
   host.start();
-  web::HostBridge bridge(host, loop, [](double) { return true; });
+  web::HostBridge bridge(host, loop);
   web::SnapshotHub hub;
   bridge.publishTo(hub);
   const ui::Value first = ui::Value::parse(*hub.latest().text());

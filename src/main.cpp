@@ -215,9 +215,7 @@ int main(int argc, char** argv) {
   tarn::ui::Host& host = *hostOwner;
   host.start();
   for (const std::string& url : options.urls) app.value()->openURL(url);
-  tarn::web::HostBridge bridge(host, loop, [&loop](double timeoutSeconds) {
-    return loop.waitUntilDrained(timeoutSeconds) == tarn::WaitResult::Drained;
-  });
+  tarn::web::HostBridge bridge(host, loop);
 
   tarn::web::Expected<tarn::web::Token> token = tarn::web::Token::generate();
   if (!token) return fail(token.error().message);

@@ -283,9 +283,7 @@ int main(int argc, char** argv) {
   Host host(root);
   host.setUrlHandler([](const std::string& url) { std::cout << "action: open link " << url << std::endl; });
   host.start();
-  tarn::web::HostBridge bridge(host, loop, [&loop](double timeout) {
-    return loop.waitUntilDrained(timeout) == tarn::WaitResult::Drained;
-  });
+  tarn::web::HostBridge bridge(host, loop);
   tarn::web::PageServer::Options options;
   options.port = port;
   auto server = tarn::web::PageServer::start(options, tarn::web::Token::generate().value(), bridge);

@@ -56,20 +56,7 @@ std::string withoutPrefix(std::string message) {
 
 }  // namespace
 
-HostBridge::HostBridge(ui::Host& host, MainQueue& queue, DrainWaiter waitUntilDrained)
-    : host_(host),
-      queue_(queue),
-      waitUntilDrained_(std::move(waitUntilDrained)),
-      answering_([this] { answerOnceDrained(); }) {}
-
-HostBridge::~HostBridge() {
-  {
-    std::lock_guard lock(mutex_);
-    isEnding_ = true;
-  }
-  waitingChanged_.notify_all();
-  answering_.join();
-}
+HostBridge::HostBridge(ui::Host& host, MainQueue& queue) : host_(host), queue_(queue) {}
 
 void HostBridge::publishTo(SnapshotHub& hub) {
   assert(queue_.isCurrent() && "publishTo runs on the main queue");
@@ -109,33 +96,13 @@ void HostBridge::deliver(nlohmann::json event, Reply reply) {
     reply({EventOutcome::Kind::Rejected, publishedVersion_.load(), "malformed event: " + *error});
     return;
   }
-  queue_.async([&host = host_, parsedEvent = std::get<ui::Event>(std::move(parsed))] {
+  queue_.async([&host = host_, parsedEvent = std::get<ui::Event>(std::move(parsed)), reply = std::move(reply)] {
     host.dispatch(parsedEvent);
+    // The rebuild after the event runs now, in this job, so the answer names the version that
+    // shows the event, however busy the queue is with other work.
+    host.flush();
+    reply({EventOutcome::Kind::Applied, static_cast<std::uint64_t>(host.version()), ""});
   });
-  {
-    std::lock_guard lock(mutex_);
-    waiting_.push_back(std::move(reply));
-  }
-  waitingChanged_.notify_all();
-}
-
-void HostBridge::answerOnceDrained() {
-  std::unique_lock lock(mutex_);
-  while (true) {
-    waitingChanged_.wait(lock, [&] { return isEnding_ || !waiting_.empty(); });
-    if (waiting_.empty()) return;
-    std::vector<Reply> answering = std::exchange(waiting_, {});
-    const bool isEnding = isEnding_;
-    lock.unlock();
-    // The answer waits for the queue so the page knows which version shows the event's effect. If
-    // the queue is still busy at the deadline (or the bridge is going), the answer names what is
-    // published so far.
-    if (!isEnding) (void)waitUntilDrained_(kDrainTimeoutSeconds);
-    const std::uint64_t version = publishedVersion_.load();
-    for (Reply& reply : answering) reply({EventOutcome::Kind::Applied, version, ""});
-    answering.clear();  // the replies' captures go here, unlocked
-    lock.lock();
-  }
 }
 
 void HostBridge::setColorScheme(ui::ColorScheme scheme) {

@@ -1,9 +1,11 @@
 #include "platform/web/HostBridge.h"
 
-#include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,52 +33,30 @@ std::string keyOf(const nlohmann::json& node, const std::string& id) {
 
 class HostBridgeTest : public ::testing::Test {
  protected:
-  HostBridgeTest() : host_(counter), bridge_(host_, loop_, [this](double) { return waitForDrain(); }) {
+  HostBridgeTest() : host_(counter), bridge_(host_, loop_) {
     host_.start();
     bridge_.publishTo(hub_);
   }
 
-  // The answering thread's wait: released by the test once it has drained the loop.
-  bool waitForDrain() {
-    std::unique_lock lock(mutex_);
-    ++drainWaits_;
-    waitsChanged_.notify_all();
-    return waitsChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return isDrained_; });
-  }
-  void drainAndRelease() {
-    loop_.drain();
-    std::lock_guard lock(mutex_);
-    isDrained_ = true;
-    waitsChanged_.notify_all();
-  }
-  // Waits (bounded) until the answering thread has begun `count` drain waits in all.
-  bool awaitDrainWaits(int count) {
-    std::unique_lock lock(mutex_);
-    return waitsChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return drainWaits_ >= count; });
-  }
-
-  // Delivers as the server does: deliver() returns at once, without waiting for the main queue,
-  // and the answer comes later. Returns a future of what the bridge answered.
-  std::future<EventOutcome> deliverAsync(nlohmann::json event) {
-    auto answer = std::make_shared<std::promise<EventOutcome>>();
-    std::future<EventOutcome> answered = answer->get_future();
-    auto delivered = std::async(std::launch::async, [&, answer] {
-      bridge_.deliver(std::move(event), [answer](EventOutcome o) { answer->set_value(std::move(o)); });
-    });
+  // Delivers as the server does, from a thread of its own: deliver() returns at once, without
+  // waiting for the main queue, and the answer comes later. `answered` runs with the answer.
+  void deliverAsync(nlohmann::json event, std::function<void(EventOutcome)> answered) {
+    auto delivered = std::async(std::launch::async, [&] { bridge_.deliver(std::move(event), std::move(answered)); });
     EXPECT_EQ(delivered.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "deliver() blocked the server's thread";
-    return answered;
   }
 
   // Delivers, lets the main queue run when the event needs it, and returns the answer.
-  EventOutcome deliver(nlohmann::json event, bool needsDrain) {
-    std::future<EventOutcome> answered = deliverAsync(std::move(event));
-    if (needsDrain) {
+  EventOutcome deliver(nlohmann::json event, bool needsQueue) {
+    std::optional<EventOutcome> outcome;
+    deliverAsync(std::move(event), [&outcome](EventOutcome o) { outcome = std::move(o); });
+    if (needsQueue) {
+      EXPECT_FALSE(outcome) << "answered before the main queue ran the event";
       EXPECT_GT(loop_.pendingCount(), 0u) << "the event never reached the main queue";
-      drainAndRelease();
+      loop_.drain();
     }
-    EXPECT_EQ(answered.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the bridge never replied";
-    return answered.get();
+    EXPECT_TRUE(outcome) << "the bridge never replied";
+    return outcome.value_or(EventOutcome{});
   }
 
   nlohmann::json tree() const { return nlohmann::json::parse(*hub_.latest().text()); }
@@ -85,10 +65,6 @@ class HostBridgeTest : public ::testing::Test {
   ui::Host host_;
   SnapshotHub hub_;
   HostBridge bridge_;
-  std::mutex mutex_;
-  std::condition_variable waitsChanged_;
-  int drainWaits_ = 0;
-  bool isDrained_ = false;
 };
 
 TEST_F(HostBridgeTest, PublishesTheHostsSnapshots) {
@@ -116,27 +92,42 @@ TEST_F(HostBridgeTest, DispatchesAnEventOnTheMainQueueAndAnswersWithTheVersionAf
   EXPECT_EQ(patch["replace"][0]["node"]["text"], "Taps: 1");
 }
 
-TEST_F(HostBridgeTest, AnswersOnlyOnceTheQueueHasDrainedAndOneDrainAnswersEveryEventWaiting) {
+TEST_F(HostBridgeTest, AnswersEachEventOnceItsJobAndItsRebuildRanHoweverBusyTheQueueStays) {
   const std::uint64_t before = hub_.latest().version;
   const std::string key = keyOf(tree()["root"], "tap_button");
   const nlohmann::json tap = {{"key", key}, {"action", "tap"}, {"value", nullptr}};
-  std::future<EventOutcome> first = deliverAsync(tap);
-  ASSERT_TRUE(awaitDrainWaits(1)) << "the bridge never waited for the queue";
-  std::future<EventOutcome> second = deliverAsync(tap);
-  std::future<EventOutcome> third = deliverAsync(tap);
-  EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
-      << "answered before the main queue ran the event";
-  EXPECT_EQ(loop_.pendingCount(), 3u);
+  // What each answer saw when it came: its version, and what the page could show then.
+  struct Answer {
+    EventOutcome outcome;
+    std::string shown;
+    int busyJobsRun = 0;
+  };
+  std::vector<Answer> answers;
+  int busyJobsRun = 0;
+  const auto answered = [&](EventOutcome outcome) {
+    answers.push_back({std::move(outcome), hub_.latest().text()->c_str(), busyJobsRun});
+  };
+  deliverAsync(tap, answered);
+  // Work that keeps the queue from going quiet, posted after the first tap and before the second.
+  std::function<void()> busy = [&] {
+    if (++busyJobsRun < 1000) loop_.async(busy);
+  };
+  loop_.async(busy);
+  deliverAsync(tap, answered);
+  EXPECT_TRUE(answers.empty()) << "answered before the main queue ran the event";
 
-  drainAndRelease();
-  for (std::future<EventOutcome>* answer : {&first, &second, &third}) {
-    ASSERT_EQ(answer->wait_for(std::chrono::seconds(10)), std::future_status::ready) << "an event was never answered";
-    const EventOutcome outcome = answer->get();
-    EXPECT_EQ(outcome.kind, EventOutcome::Kind::Applied);
-    EXPECT_GT(outcome.version, before);
-    EXPECT_EQ(outcome.version, hub_.latest().version) << "answered with a version that misses a tap";
+  loop_.drain();
+  ASSERT_EQ(answers.size(), 2u) << "an event was never answered";
+  EXPECT_EQ(answers[0].busyJobsRun, 0) << "the first answer waited for work posted after it";
+  EXPECT_EQ(answers[1].busyJobsRun, 1) << "the second waited only for the one job posted before it";
+  for (std::size_t index = 0; index < answers.size(); ++index) {
+    SCOPED_TRACE(index);
+    const Answer& answer = answers[index];
+    EXPECT_EQ(answer.outcome.kind, EventOutcome::Kind::Applied);
+    EXPECT_EQ(answer.outcome.version, before + index + 1) << "one version for each tap";
+    EXPECT_NE(answer.shown.find("Taps: " + std::to_string(index + 1)), std::string::npos)
+        << "the answered version was not yet published: " << answer.shown;
   }
-  EXPECT_NE(tree().dump().find("Taps: 3"), std::string::npos);
 }
 
 TEST_F(HostBridgeTest, AnswersAStaleEventWithTheUnchangedVersion) {
