@@ -96,6 +96,15 @@ async function cpuPercent(pid, span) {
     // 500 BPM sixteenths, back on History "All Months".
     await byId("practice_tab").click();
     await shown(byId("current_tempo_field"), "the practice screen");
+    // The rhythms tool shows once the item's settings turn it on.
+    if ((await page.locator('[aria-label="beat patterns"]:visible').count()) === 0) {
+      await page.locator('[aria-label="show exercise settings"]:visible').click();
+      await shown(byId("beat_patterns"), "the settings sheet");
+      await byId("beat_patterns").click();
+      await h.eventually(() => byId("beat_patterns").locator("input").isChecked(), "the rhythms tool is not on");
+      await page.keyboard.press("Escape");
+      await h.eventually(async () => (await page.locator(".sheet-layer").count()) === 0, "the settings sheet did not close");
+    }
     await page.locator('[aria-label="beat patterns"]:visible').click();
     await page.locator(".menu.open .menu-entry", { hasText: /^16ths$/ }).click();
     await setTempo(500);
