@@ -8,7 +8,6 @@
 #include "app/PracticeListSearch.h"
 #include "model/DateFormats.h"
 #include "model/DateFormatters.h"
-#include "platform/foundation/SaturatingArithmetic.h"
 #include "platform/foundation/Text.h"
 
 namespace tarn {
@@ -89,29 +88,29 @@ PracticeListExercisesSection::Row PracticeListExercisesSection::makeExerciseRow(
 
 std::vector<PracticeListExercisesSection::Row> PracticeListExercisesSection::makeExerciseRows(
     const std::vector<Exercise>& items, TimeRange range, const History& history) {
-  // The rows makeExerciseRow gives, item by item, from two passes over the history instead of
-  // two queries per item: events are matched to items by name (canonical equivalence) and
-  // summed in the history's order, as the per-item queries do.
+  return makeExerciseRows(items, range, *history.statistics());
+}
+
+std::vector<PracticeListExercisesSection::Row> PracticeListExercisesSection::makeExerciseRows(
+    const std::vector<Exercise>& items, TimeRange range, HistoryStatistics& statistics) {
+  // The rows makeExerciseRow gives, item by item, from the totals by name (canonical
+  // equivalence) of all events (the latest dates) and of the range's window (the minutes).
   struct Totals {
     std::optional<Date> last;
     std::int64_t minutes = 0;
   };
   std::unordered_map<std::string, Totals, text::CanonicalHash, text::CanonicalEqual> byName;
-  for (const Exercise& item : items) byName.try_emplace(item.name);
-  for (const HistoryEvent& event : history.events()) {
-    const auto found = byName.find(std::string_view(event.exerciseName));
-    if (found == byName.end()) continue;
-    if (!found->second.last || event.date > *found->second.last) found->second.last = event.date;
-  }
-  for (const HistoryEvent& event : history.eventsInTimeRange(range)) {
-    const auto found = byName.find(std::string_view(event.exerciseName));
-    if (found != byName.end()) found->second.minutes = saturatingAdd(found->second.minutes, event.practiceTime);
+  for (const HistoryQueries::NameTotal& total : statistics.totalsByName()) byName[total.name].last = total.latest;
+  for (const HistoryQueries::NameTotal& total : statistics.totalsByNameInTimeRange(range)) {
+    byName[total.name].minutes = total.minutes;
   }
 
+  static const Totals kNever;
   std::vector<Row> rows;
   rows.reserve(items.size());
   for (const Exercise& item : items) {
-    const Totals& totals = byName.find(std::string_view(item.name))->second;
+    const auto found = byName.find(std::string_view(item.name));
+    const Totals& totals = found != byName.end() ? found->second : kNever;
     Row row;
     row.exercise = item;
     row.lastPracticedDate = totals.last;

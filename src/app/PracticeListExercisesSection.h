@@ -72,9 +72,13 @@ struct PracticeListExercisesSection {
 
   /// The row of `exercise` from `history`: its events matched by name, the window of `range`.
   static Row makeExerciseRow(const Exercise& exercise, TimeRange range, const History& history);
-  /// makeExerciseRow of every item, in order, from two passes over the history.
+  /// makeExerciseRow of every item, in order, from the history's statistics (its totals by name
+  /// of all events and of the range's window, computed once per change of the history).
   static std::vector<Row> makeExerciseRows(const std::vector<Exercise>& items, TimeRange range,
                                            const History& history);
+  /// The same from `statistics` (all items' statistics of a history).
+  static std::vector<Row> makeExerciseRows(const std::vector<Exercise>& items, TimeRange range,
+                                           HistoryStatistics& statistics);
 };
 
 }  // namespace tarn

@@ -81,7 +81,7 @@ void PracticeListViewModel::subscribe() {
         // The rows come from the history queries, which read the store's events. While the
         // store announces new events it still holds the old ones, so rows built now would lag
         // one change behind: build them once the change has landed, on the next turn.
-        if (!(events == self->history()->events())) {
+        if (!events.isSameListAs(self->history()->events())) {
           mainQueue().async([weak] {
             if (auto model = weak.lock()) model->rebuildExerciseRows();
           });

@@ -2,7 +2,9 @@
 // practice-time chart (a calendar day or month and one pair of item and minutes per history event
 // of it, events of one item not merged); ExerciseReportOverTime is one bar of a most-practised
 // chart (an item name and its summed minutes over a window). Every made row gets a fresh random
-// id, so two computations never give the same rows; the rows have no equality of their own.
+// id, so two computations never give the same rows; the rows have no equality of their own. A
+// practice-time row keeps its bucket's events (a selection of the history's, not copies) and
+// their sum, and gives the pairs from them when asked.
 // Made by the statistics view models from the History queries; never stored. Plain values; the
 // makers run on the main thread (they read History), the values may go anywhere.
 #pragma once
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "model/DayOfEvents.h"
+#include "model/EventList.h"
 #include "model/HistoryEvent.h"
+#include "model/HistoryQueries.h"
 #include "model/MonthOfEvents.h"
 #include "model/TimeRange.h"
 #include "platform/foundation/Date.h"
@@ -37,13 +41,17 @@ struct ChartData {
     /// The start of the bucket's day or month.
     Date date;
     Uuid id;
-    /// One pair per event of the bucket, in the bucket's order.
-    std::vector<Session> sessions;
+    /// The bucket's events, in its order.
+    EventList events;
 
     /// A row with a fresh id.
-    static SessionsReport make(Date date, std::vector<Session> sessions);
+    static SessionsReport make(Date date, EventList events);
+    /// One pair per event of the bucket, in the bucket's order.
+    std::vector<Session> sessions() const;
     /// The bar's value: the sum of the pairs' minutes (saturating); 0 without pairs.
-    std::int64_t minutes() const;
+    std::int64_t minutes() const { return minutes_; }
+
+    std::int64_t minutes_ = 0;  // made with the row
   };
 
   struct ExerciseReportOverTime {
@@ -64,7 +72,11 @@ struct ChartData {
   /// An empty input gives no rows. The sums are taken in one pass without copying the events;
   /// names group and order exactly as groupedByExerciseRuns does (canonical equivalence, code
   /// points of the canonical form), each row named like its name's first event.
-  static std::vector<ExerciseReportOverTime> rankedExerciseReports(const std::vector<HistoryEvent>& events);
+  static std::vector<ExerciseReportOverTime> rankedExerciseReports(const EventList& events);
+  /// The same ranking of totals by name as HistoryQueries::totalsByName gives them (the
+  /// statistics keep those).
+  static std::vector<ExerciseReportOverTime> rankedExerciseReports(
+      const std::vector<HistoryQueries::NameTotal>& totals);
 
   /// The sum of every pair's minutes of every row (saturating).
   static std::int64_t totalMinutes(const std::vector<SessionsReport>& reports);

@@ -40,7 +40,7 @@ bool HistoryViewModel::isTimeRangeOffered(TimeRange range, std::optional<Date> o
 }
 
 HistoryViewModel::TimeRangeMenu HistoryViewModel::timeRangeMenu() {
-  const std::optional<Date> oldest = history()->firstEventDate();
+  const std::optional<Date> oldest = history()->statistics()->firstEventDate();
   const Date now = clock_.now();
   TimeRangeMenu menu{text(timeRange()), {}};
   const std::weak_ptr<HistoryViewModel> weak = weak_from_this();

@@ -31,7 +31,7 @@ class MonthReportViewModel final : public ObservableObject {
     /// The section's day with this item's events of that day only.
     DayOfEvents dayOfEvents;
     std::string exerciseName;
-    std::vector<HistoryEvent> events;
+    EventList events;
 
     /// The name, ", " and the item's practice time of the day ("Scales, 45m").
     std::string title() const;
@@ -69,7 +69,7 @@ class MonthReportViewModel final : public ObservableObject {
   MonthReportViewModel(std::shared_ptr<History> history, const MonthOfEvents& month);
 
   const Mode& mode() const { return mode_.get(); }
-  const std::vector<HistoryEvent>& events() const { return events_; }
+  const EventList& events() const { return events_; }
   Date startOfMonth() const { return startOfMonth_; }
 
   static std::vector<Section> makeSections(const std::vector<DayOfEvents>& days);
@@ -77,7 +77,7 @@ class MonthReportViewModel final : public ObservableObject {
   static SingleExerciseRow makeSingleExerciseRow(const DayOfEvents& day);
 
  private:
-  const std::vector<HistoryEvent> events_;
+  const EventList events_;
   const std::shared_ptr<History> history_;
   const Date startOfMonth_;
   Published<Mode> mode_{this};

@@ -22,7 +22,7 @@ std::optional<std::string> PracticeDayBreakdownViewModel::Row::subtitle() const 
 }
 
 PracticeDayBreakdownViewModel::PracticeDayBreakdownViewModel(const DayOfEvents& dayOfEvents) {
-  std::vector<HistoryEvent> events = dayOfEvents.events;
+  std::vector<HistoryEvent> events = dayOfEvents.events.toVector();
   sortedByDate(events);
   rows_.reserve(events.size());
   for (HistoryEvent& event : events) rows_.push_back(Row{std::move(event)});

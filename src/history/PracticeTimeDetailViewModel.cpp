@@ -12,35 +12,24 @@
 #include "platform/foundation/SaturatingArithmetic.h"
 
 namespace tarn {
-namespace {
-
-bool hasPractice(const std::vector<HistoryEvent>& events) { return totalPracticeTime(events) > 0; }
-
-}  // namespace
-
 PracticeTimeDetailViewModel::PracticeTimeDetailViewModel(const Singletons& singletons,
                                                          std::optional<Exercise> exercise, TimeRange timeRange)
     : singletons_((log::console("PracticeTimeDetailViewModel.init"), singletons)),
       openedOn_(timeRange),
-      timeRange_(this, timeRange) {
-  const History& store = *history();
-  last30DaysOfEvents_ = store.dailyBuckets(30, exercise);
-  last7DaysOfEvents_.assign(last30DaysOfEvents_.begin(),
-                            last30DaysOfEvents_.begin() + std::min<std::ptrdiff_t>(7, std::ssize(last30DaysOfEvents_)));
-  last90DaysOfEvents_ = store.dailyBuckets(90, exercise);
-  twelveMonthsOfEvents_ = store.monthlyBuckets(12, exercise);
-  allMonthsOfEvents_ = store.monthlyBuckets(std::nullopt, exercise);
-  countsOfPracticeDays_ = store.practiceDayCounts(exercise);
+      timeRange_(this, timeRange),
+      statistics_(history()->statistics(exercise)) {
+  const std::vector<DayOfEvents>& thirtyDays = statistics_->dailyBuckets(30);
+  last7DaysOfEvents_.assign(thirtyDays.begin(), thirtyDays.begin() + std::min<std::ptrdiff_t>(7, std::ssize(thirtyDays)));
 }
 
-const std::vector<DayOfEvents>* PracticeTimeDetailViewModel::dayList() const {
-  switch (timeRange()) {
+const std::vector<DayOfEvents>* PracticeTimeDetailViewModel::dayList(TimeRange range) const {
+  switch (range) {
     case TimeRange::last7Days:
       return &last7DaysOfEvents_;
     case TimeRange::last30Days:
-      return &last30DaysOfEvents_;
+      return &last30DaysOfEvents();
     case TimeRange::last90Days:
-      return &last90DaysOfEvents_;
+      return &last90DaysOfEvents();
     case TimeRange::last12Months:
     case TimeRange::allMonths:
       return nullptr;
@@ -48,105 +37,73 @@ const std::vector<DayOfEvents>* PracticeTimeDetailViewModel::dayList() const {
   return nullptr;
 }
 
-const std::vector<MonthOfEvents>* PracticeTimeDetailViewModel::monthList() const {
-  switch (timeRange()) {
+const std::vector<MonthOfEvents>* PracticeTimeDetailViewModel::monthList(TimeRange range) const {
+  switch (range) {
     case TimeRange::last7Days:
     case TimeRange::last30Days:
     case TimeRange::last90Days:
       return nullptr;
     case TimeRange::last12Months:
-      return &twelveMonthsOfEvents_;
+      return &twelveMonthsOfEvents();
     case TimeRange::allMonths:
-      return &allMonthsOfEvents_;
+      return &allMonthsOfEvents();
   }
   return nullptr;
 }
 
-std::vector<PracticeTimeDetailViewModel::DayRow> PracticeTimeDetailViewModel::dayRows() const {
-  std::vector<DayRow> rows;
-  const auto* days = dayList();
-  if (days == nullptr) return rows;
-  for (const DayOfEvents& day : *days) {
-    if (!hasPractice(day.events)) continue;
-    rows.push_back(DayRow{std::ssize(rows),
-                          DateFormatters::numericShortDate().string(day.day) + ": " + formattedPracticeTime(day.events),
-                          Uuid::random(), Destinations::FromPracticeTimeDetailView::day(day)});
+const PracticeTimeDetailViewModel::Derived& PracticeTimeDetailViewModel::derived(TimeRange range) const {
+  if (auto known = derived_.find(range); known != derived_.end()) return known->second;
+  Derived made;
+  // Reports, the total and the period count over the buckets, newest first; the period count
+  // runs from the newest bucket to the oldest one holding an event.
+  const auto addBucket = [&made](Date date, const EventList& events) {
+    made.reports.push_back(ChartData::SessionsReport::make(date, events));
+    made.totalMinutes = saturatingAdd(made.totalMinutes, made.reports.back().minutes());
+    if (!events.empty()) made.periodCount = std::ssize(made.reports);
+  };
+  if (const auto* days = dayList(range)) {
+    made.reports.reserve(days->size());
+    for (const DayOfEvents& day : *days) {
+      addBucket(day.day, day.events);
+      if (made.reports.back().minutes() <= 0) continue;  // no practice that day
+      made.rows.push_back(Row{std::ssize(made.rows),
+                              DateFormatters::numericShortDate().string(day.day) + ": " +
+                                  formattedPracticeTime(made.reports.back().minutes()),
+                              Uuid::random(), Destinations::FromPracticeTimeDetailView::day(day)});
+    }
+  } else if (const auto* months = monthList(range)) {
+    made.reports.reserve(months->size());
+    for (const MonthOfEvents& month : *months) {
+      addBucket(month.month, month.events);
+      if (made.reports.back().minutes() <= 0) continue;
+      made.rows.push_back(Row{std::ssize(made.rows),
+                              DateFormatters::monthYear().string(month.month) + ": " +
+                                  formattedPracticeTime(made.reports.back().minutes()),
+                              Uuid::random(), Destinations::FromPracticeTimeDetailView::month(month)});
+    }
   }
-  return rows;
+  return derived_.emplace(range, std::move(made)).first->second;
 }
 
-std::vector<PracticeTimeDetailViewModel::MonthRow> PracticeTimeDetailViewModel::monthRows() const {
-  std::vector<MonthRow> rows;
-  const auto* months = monthList();
-  if (months == nullptr) return rows;
-  for (const MonthOfEvents& month : *months) {
-    if (!hasPractice(month.events)) continue;
-    rows.push_back(MonthRow{std::ssize(rows),
-                            DateFormatters::monthYear().string(month.month) + ": " + formattedPracticeTime(month.events),
-                            Uuid::random(), Destinations::FromPracticeTimeDetailView::month(month)});
-  }
-  return rows;
+const std::vector<PracticeTimeDetailViewModel::DayRow>& PracticeTimeDetailViewModel::dayRows() const {
+  static const std::vector<DayRow> none;
+  const TimeRange range = timeRange();
+  return dayList(range) != nullptr ? derived(range).rows : none;
 }
 
-PracticeTimeDetailViewModel::Reports PracticeTimeDetailViewModel::last7DaysReports() const {
-  return ChartData::sessionsReports(last7DaysOfEvents_);
-}
-PracticeTimeDetailViewModel::Reports PracticeTimeDetailViewModel::last30DaysReports() const {
-  return ChartData::sessionsReports(last30DaysOfEvents_);
-}
-PracticeTimeDetailViewModel::Reports PracticeTimeDetailViewModel::last90DaysReports() const {
-  return ChartData::sessionsReports(last90DaysOfEvents_);
-}
-PracticeTimeDetailViewModel::Reports PracticeTimeDetailViewModel::last12MonthsReports() const {
-  return ChartData::sessionsReports(twelveMonthsOfEvents_);
-}
-PracticeTimeDetailViewModel::Reports PracticeTimeDetailViewModel::allMonthsReports() const {
-  return ChartData::sessionsReports(allMonthsOfEvents_);
-}
-
-PracticeTimeDetailViewModel::Reports PracticeTimeDetailViewModel::reports() const {
-  switch (timeRange()) {
-    case TimeRange::last7Days:
-      return last7DaysReports();
-    case TimeRange::last30Days:
-      return last30DaysReports();
-    case TimeRange::last90Days:
-      return last90DaysReports();
-    case TimeRange::last12Months:
-      return last12MonthsReports();
-    case TimeRange::allMonths:
-      return allMonthsReports();
-  }
-  return {};
+const std::vector<PracticeTimeDetailViewModel::MonthRow>& PracticeTimeDetailViewModel::monthRows() const {
+  static const std::vector<MonthRow> none;
+  const TimeRange range = timeRange();
+  return monthList(range) != nullptr ? derived(range).rows : none;
 }
 
 TimeRange PracticeTimeDetailViewModel::greatestTimeRange() const {
-  return tarn::greatestTimeRange(openedOn_, allMonthsOfEvents_.size() >= 13);
+  return tarn::greatestTimeRange(openedOn_, allMonthsOfEvents().size() >= 13);
 }
 
-std::vector<const std::vector<HistoryEvent>*> PracticeTimeDetailViewModel::currentBuckets() const {
-  std::vector<const std::vector<HistoryEvent>*> buckets;
-  if (const auto* days = dayList()) {
-    for (const DayOfEvents& day : *days) buckets.push_back(&day.events);
-  } else if (const auto* months = monthList()) {
-    for (const MonthOfEvents& month : *months) buckets.push_back(&month.events);
-  }
-  return buckets;
-}
+std::int64_t PracticeTimeDetailViewModel::totalMinutes() const { return derived(timeRange()).totalMinutes; }
 
-std::int64_t PracticeTimeDetailViewModel::totalMinutes() const {
-  std::int64_t total = 0;
-  for (const auto* events : currentBuckets()) total = saturatingAdd(total, totalPracticeTime(*events));
-  return total;
-}
-
-std::int64_t PracticeTimeDetailViewModel::periodCount() const {
-  const auto buckets = currentBuckets();
-  for (std::size_t position = buckets.size(); position > 0; --position) {
-    if (!buckets[position - 1]->empty()) return static_cast<std::int64_t>(position);
-  }
-  return 0;
-}
+std::int64_t PracticeTimeDetailViewModel::periodCount() const { return derived(timeRange()).periodCount; }
 
 double PracticeTimeDetailViewModel::averageMinutes() const {
   const std::int64_t periods = periodCount();
@@ -165,20 +122,20 @@ std::string PracticeTimeDetailViewModel::practiceDaysText() const {
   std::int64_t count = 0;
   switch (timeRange()) {
     case TimeRange::last7Days:
-      count = countsOfPracticeDays_.days7;
+      count = countsOfPracticeDays().days7;
       break;
     case TimeRange::last30Days:
-      count = countsOfPracticeDays_.days30;
+      count = countsOfPracticeDays().days30;
       break;
     case TimeRange::last90Days:
-      count = std::count_if(last90DaysOfEvents_.begin(), last90DaysOfEvents_.end(),
+      count = std::count_if(last90DaysOfEvents().begin(), last90DaysOfEvents().end(),
                             [](const DayOfEvents& day) { return !day.events.empty(); });
       break;
     case TimeRange::last12Months:
-      count = countsOfPracticeDays_.days365;
+      count = countsOfPracticeDays().days365;
       break;
     case TimeRange::allMonths:
-      count = countsOfPracticeDays_.allTime;
+      count = countsOfPracticeDays().allTime;
       break;
   }
   return std::to_string(count) + " days";

@@ -1,10 +1,12 @@
 // PracticeTimeDetailViewModel: the model of the "Total Practice Time" screen: how much was
 // practised per day or per month over one range, for one item (its events by name) or for all
-// items. It reads the History store once, when made (the day buckets of 30 and 90 days, the
-// month buckets of 12 and of all months, the practice-day counts), and derives every other value
-// from those on each read; nothing is cached and no store is watched, so practice recorded while
-// the screen is open shows only in a model made later. Only timeRange changes afterwards (the
-// screen's picker); it stores nothing.
+// items. It takes the History store's statistics when made (History::statistics: the day buckets
+// of 30 and 90 days, the month buckets of 12 and of all months, the practice-day counts, shared
+// with every other screen of the same history, day and zone) and watches no store, so practice
+// recorded while the screen is open shows only in a model made later. Every value derived from
+// them (reports, rows, totals, the period count) is computed on its first read for each range and
+// kept: only timeRange changes afterwards (the screen's picker), so a drawing reads and computes
+// nothing twice, and rows keep their ids from one drawing to the next. It stores nothing.
 //
 // Made by the Coordinator for the History tab's practice-time value, and by the practice screen
 // for its history sheet (last30Days). Writes "PracticeTimeDetailViewModel.init" when made.
@@ -12,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "history/ChartData.h"
 #include "model/DayOfEvents.h"
 #include "model/Exercise.h"
+#include "model/HistoryStatistics.h"
 #include "model/MonthOfEvents.h"
 #include "model/PracticeDayCounts.h"
 #include "model/TimeRange.h"
@@ -59,18 +64,18 @@ class PracticeTimeDetailViewModel final : public ObservableObject, public Single
 
   /// The days with practice (minutes summing above 0) of the current day range, newest first,
   /// "03/03/25: 1h 45m", routed to the day; empty for the month ranges.
-  std::vector<DayRow> dayRows() const;
+  const std::vector<DayRow>& dayRows() const;
   /// The same for the months of the month ranges, "Mar 2025: 12h 5m", routed to the month;
   /// empty for the day ranges.
-  std::vector<MonthRow> monthRows() const;
+  const std::vector<MonthRow>& monthRows() const;
 
-  Reports last7DaysReports() const;
-  Reports last30DaysReports() const;
-  Reports last90DaysReports() const;
-  Reports last12MonthsReports() const;
-  Reports allMonthsReports() const;
+  const Reports& last7DaysReports() const { return derived(TimeRange::last7Days).reports; }
+  const Reports& last30DaysReports() const { return derived(TimeRange::last30Days).reports; }
+  const Reports& last90DaysReports() const { return derived(TimeRange::last90Days).reports; }
+  const Reports& last12MonthsReports() const { return derived(TimeRange::last12Months).reports; }
+  const Reports& allMonthsReports() const { return derived(TimeRange::allMonths).reports; }
   /// The reports of the current range: one per bucket, newest first, empty buckets included.
-  Reports reports() const;
+  const Reports& reports() const { return derived(timeRange()).reports; }
 
   /// allMonths when the model was made on allMonths or when the month list spans at least 13
   /// calendar months (the current one counted), else last12Months (GreatestTimeRange.h).
@@ -90,30 +95,34 @@ class PracticeTimeDetailViewModel final : public ObservableObject, public Single
   /// newest report; 0 when no report has a session.
   std::int64_t periodCount() const;
 
-  const PracticeDayCounts& countsOfPracticeDays() const { return countsOfPracticeDays_; }
+  const PracticeDayCounts& countsOfPracticeDays() const { return statistics_->practiceDayCounts(); }
+  /// The first seven entries of the 30-day list.
   const std::vector<DayOfEvents>& last7DaysOfEvents() const { return last7DaysOfEvents_; }
-  const std::vector<DayOfEvents>& last30DaysOfEvents() const { return last30DaysOfEvents_; }
-  const std::vector<DayOfEvents>& last90DaysOfEvents() const { return last90DaysOfEvents_; }
-  const std::vector<MonthOfEvents>& twelveMonthsOfEvents() const { return twelveMonthsOfEvents_; }
-  const std::vector<MonthOfEvents>& allMonthsOfEvents() const { return allMonthsOfEvents_; }
+  const std::vector<DayOfEvents>& last30DaysOfEvents() const { return statistics_->dailyBuckets(30); }
+  const std::vector<DayOfEvents>& last90DaysOfEvents() const { return statistics_->dailyBuckets(90); }
+  const std::vector<MonthOfEvents>& twelveMonthsOfEvents() const { return statistics_->monthlyBuckets(12); }
+  const std::vector<MonthOfEvents>& allMonthsOfEvents() const { return statistics_->monthlyBuckets(std::nullopt); }
 
  private:
-  /// The events of each bucket of the current range, newest first (what its reports hold,
-  /// without making rows and their ids).
-  std::vector<const std::vector<HistoryEvent>*> currentBuckets() const;
-  const std::vector<DayOfEvents>* dayList() const;
-  const std::vector<MonthOfEvents>* monthList() const;
+  // What one range shows, made on its first read.
+  struct Derived {
+    Reports reports;
+    std::vector<Row> rows;  // day rows of a day range, month rows of a month range
+    std::int64_t totalMinutes = 0;
+    std::int64_t periodCount = 0;
+  };
+  const Derived& derived(TimeRange range) const;
+  const std::vector<DayOfEvents>* dayList(TimeRange range) const;
+  const std::vector<MonthOfEvents>* monthList(TimeRange range) const;
 
   const Singletons& singletons_;
   // The range given at creation: a screen opened on allMonths keeps offering it.
   TimeRange openedOn_;
   Published<TimeRange> timeRange_;
-  PracticeDayCounts countsOfPracticeDays_;
+  // The statistics at creation; never replaced.
+  std::shared_ptr<HistoryStatistics> statistics_;
   std::vector<DayOfEvents> last7DaysOfEvents_;
-  std::vector<DayOfEvents> last30DaysOfEvents_;
-  std::vector<DayOfEvents> last90DaysOfEvents_;
-  std::vector<MonthOfEvents> twelveMonthsOfEvents_;
-  std::vector<MonthOfEvents> allMonthsOfEvents_;
+  mutable std::map<TimeRange, Derived> derived_;
 };
 
 }  // namespace tarn

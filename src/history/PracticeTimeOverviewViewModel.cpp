@@ -25,11 +25,11 @@ PracticeTimeOverviewViewModel::Reports PracticeTimeOverviewViewModel::makeSessio
     case TimeRange::last7Days:
     case TimeRange::last30Days:
     case TimeRange::last90Days:
-      return ChartData::sessionsReports(history.dailyBuckets(rawValue(range)));
+      return ChartData::sessionsReports(history.statistics()->dailyBuckets(rawValue(range)));
     case TimeRange::last12Months:
-      return ChartData::sessionsReports(history.monthlyBuckets(12));
+      return ChartData::sessionsReports(history.statistics()->monthlyBuckets(12));
     case TimeRange::allMonths:
-      return ChartData::sessionsReports(history.monthlyBuckets(std::nullopt));
+      return ChartData::sessionsReports(history.statistics()->monthlyBuckets(std::nullopt));
   }
   return {};
 }

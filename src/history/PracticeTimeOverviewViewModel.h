@@ -42,7 +42,8 @@ class PracticeTimeOverviewViewModel final : public ObservableObject {
   /// Days for the day ranges, months for the month ranges.
   ChartData::Unit chartUnit() const { return ChartData::unitOf(timeRange_); }
 
-  /// The rows of `range` over all items: dailyBuckets(7, 30 or 90) or monthlyBuckets(12 or all).
+  /// The rows of `range` over all items: dailyBuckets(7, 30 or 90) or monthlyBuckets(12 or all)
+  /// of the history's statistics (computed once per change of the history, the day or the zone).
   static Reports makeSessionsReports(const History& history, TimeRange range);
 
  private:

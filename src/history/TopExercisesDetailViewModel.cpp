@@ -12,16 +12,16 @@ TopExercisesDetailViewModel::TopExercisesDetailViewModel(std::shared_ptr<History
     : history_(std::move(history)), timeRange_(this, timeRange) {
   log::console("TopExercisesDetailViewModel.init");
   assert(history_ && "the top-items screen needs the history store");
-  const History& store = *history_;
-  last7DaysData_.setWithoutPublishing(ChartData::rankedExerciseReports(store.eventsInLastDays(7)));
-  last30DaysData_.setWithoutPublishing(ChartData::rankedExerciseReports(store.eventsInLastDays(30)));
-  last90DaysData_.setWithoutPublishing(ChartData::rankedExerciseReports(store.eventsInLastDays(90)));
-  const History::List twelveMonths = store.eventsInLastMonths(12);
-  const History::List allMonths = store.eventsInLastMonths(History::kAllMonths);
+  HistoryStatistics& statistics = *history_->statistics();
+  last7DaysData_.setWithoutPublishing(ChartData::rankedExerciseReports(statistics.totalsByNameInLastDays(7)));
+  last30DaysData_.setWithoutPublishing(ChartData::rankedExerciseReports(statistics.totalsByNameInLastDays(30)));
+  last90DaysData_.setWithoutPublishing(ChartData::rankedExerciseReports(statistics.totalsByNameInLastDays(90)));
   // Both windows have no end, so the difference is exactly the events before the 12 months.
-  greatestTimeRange_ = tarn::greatestTimeRange(timeRange, allMonths.size() > twelveMonths.size());
-  last12MonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(twelveMonths));
-  allMonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(allMonths));
+  greatestTimeRange_ = tarn::greatestTimeRange(timeRange, statistics.eventsInLastMonths(History::kAllMonths).size() >
+                                                              statistics.eventsInLastMonths(12).size());
+  last12MonthsData_.setWithoutPublishing(ChartData::rankedExerciseReports(statistics.totalsByNameInLastMonths(12)));
+  allMonthsData_.setWithoutPublishing(
+      ChartData::rankedExerciseReports(statistics.totalsByNameInLastMonths(History::kAllMonths)));
 }
 
 const TopExercisesDetailViewModel::Reports& TopExercisesDetailViewModel::data() const {

@@ -8,17 +8,19 @@
 namespace tarn {
 namespace {
 
-History::List eventsInWindow(const History& history, TimeRange timeRange) {
+// The window's totals by name, from the history's statistics.
+const HistoryStatistics::NameTotals& totalsInWindow(const History& history, TimeRange timeRange) {
+  HistoryStatistics& statistics = *history.statistics();
   switch (timeRange) {
     case TimeRange::last7Days:
     case TimeRange::last30Days:
     case TimeRange::last90Days:
     case TimeRange::last12Months:  // 365 days
-      return history.eventsInLastDays(rawValue(timeRange));
+      return statistics.totalsByNameInLastDays(rawValue(timeRange));
     case TimeRange::allMonths:
-      return history.eventsInLastMonths(History::kAllMonths);
+      return statistics.totalsByNameInLastMonths(History::kAllMonths);
   }
-  return {};
+  return statistics.totalsByNameInLastMonths(History::kAllMonths);
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ TopExercisesOverviewViewModel::TopExercisesOverviewViewModel(Token, std::shared_
 
 std::optional<std::pair<std::string, TopExercisesOverviewViewModel::Reports>>
 TopExercisesOverviewViewModel::computeTopExercises(const History& history, TimeRange timeRange) {
-  Reports reports = ChartData::rankedExerciseReports(eventsInWindow(history, timeRange));
+  Reports reports = ChartData::rankedExerciseReports(totalsInWindow(history, timeRange));
   if (reports.empty()) return std::nullopt;
   if (reports.size() > kMaximumReports) reports.resize(kMaximumReports);
   std::string top = reports.front().exercise;

@@ -71,7 +71,7 @@ DataDump DataDump::gather(const Exercises& exercises, const History& history, co
     if (findEntry(dump.allExerciseSettings, item) != nullptr) continue;
     dump.allExerciseSettings.emplace_back(item, resolvedExerciseSettings(userDefaults, item));
   }
-  dump.allHistory = history.events();
+  dump.allHistory = history.events().toVector();
   for (const Exercise& item : dump.allExercises) {
     if (findEntry(dump.allNotes, item) != nullptr) continue;
     if (std::optional<std::vector<Note>> list = notes.loadNotes(item)) {

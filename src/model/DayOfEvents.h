@@ -4,9 +4,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <vector>
 
-#include "model/HistoryEvent.h"
+#include "model/EventList.h"
 #include "platform/foundation/Date.h"
 
 namespace tarn {
@@ -15,8 +14,9 @@ struct DayOfEvents {
   /// The first instant of the day (startOfDay).
   Date day;
   /// The day's events that fell in the query's window, in history order (newest recorded
-  /// first); may be empty.
-  std::vector<HistoryEvent> events;
+  /// first); may be empty. A selection of the
+  /// history's events: copying a day copies no event.
+  EventList events;
 
   friend bool operator==(const DayOfEvents&, const DayOfEvents&) = default;
 };

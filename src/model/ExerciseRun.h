@@ -3,16 +3,15 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "model/HistoryEvent.h"
+#include "model/EventList.h"
 
 namespace tarn {
 
 struct ExerciseRun {
   std::string exerciseName;
-  /// Never empty; in the order of the list that was grouped.
-  std::vector<HistoryEvent> events;
+  /// Never empty; in the order of the list that was grouped (a selection of it).
+  EventList events;
 
   friend bool operator==(const ExerciseRun&, const ExerciseRun&) = default;
 };

@@ -18,6 +18,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SaturatingArithmetic.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/json/JsonText.h"
 
 namespace tarn {
@@ -28,79 +29,6 @@ constexpr std::int64_t kSecondsPerMinute = 60;
 // before) and 2201-01-01 00:00 UTC (73,048 days after).
 constexpr double kFirstPlausibleDate = -36890.0 * 86400;
 constexpr double kEndOfPlausibleDates = 73048.0 * 86400;
-// dailyBuckets answers at most this many days (a century); larger counts count as this.
-constexpr std::int64_t kMaxBucketDays = 36600;
-
-// The selection "for an item": every event when no item is given, else those with its name.
-class ItemSelection {
- public:
-  explicit ItemSelection(const History::ItemFilter& item) {
-    if (item) matcher_.emplace(item->name);
-  }
-  bool selects(const HistoryEvent& event) {
-    return !matcher_ || matcher_->matches(event.exerciseName);
-  }
-
- private:
-  std::optional<NameMatcher> matcher_;
-};
-
-// The group of each distinct spelling of a name, for grouping many events by name: an open
-// addressing table hashed on the length and the first and last eight bytes, which for the few
-// names of a history costs far less per event than a general hash map.
-class SpellingTable {
- public:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-
-  std::uint32_t find(std::string_view spelling) const {
-    if (slots_.empty()) return kNone;
-    for (std::size_t slot = hash(spelling) & mask();; slot = (slot + 1) & mask()) {
-      const Slot& entry = slots_[slot];
-      if (entry.group == kNone) return kNone;
-      if (entry.spelling == spelling) return entry.group;
-    }
-  }
-  /// Requires: `spelling` is not in the table and outlives it.
-  void insert(std::string_view spelling, std::uint32_t group) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    place(spelling, group);
-    ++count_;
-  }
-
- private:
-  struct Slot {
-    std::string_view spelling;
-    std::uint32_t group = kNone;
-  };
-
-  static std::size_t hash(std::string_view text) {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    std::memcpy(&head, text.data(), std::min<std::size_t>(text.size(), 8));
-    if (text.size() > 8) {
-      std::memcpy(&tail, text.data() + text.size() - std::min<std::size_t>(text.size() - 8, 8),
-                  std::min<std::size_t>(text.size() - 8, 8));
-    }
-    std::uint64_t value = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ text.size();
-    return static_cast<std::size_t>(value ^ (value >> 29));
-  }
-  std::size_t mask() const { return slots_.size() - 1; }
-  void place(std::string_view spelling, std::uint32_t group) {
-    std::size_t slot = hash(spelling) & mask();
-    while (slots_[slot].group != kNone) slot = (slot + 1) & mask();
-    slots_[slot] = Slot{spelling, group};
-  }
-  void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    for (const Slot& entry : old) {
-      if (entry.group != kNone) place(entry.spelling, entry.group);
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
-};
 
 // The seconds of a date as the stored JSON writes them.
 std::string dateText(Date date) {
@@ -139,7 +67,7 @@ History::List History::loadEvents() {
     unreadableStoredList_ = notDataProblem(*stored);
     return {};
   }
-  JsonResult<List> events = decodeHistoryEvents(*bytes);
+  JsonResult<std::vector<HistoryEvent>> events = decodeHistoryEvents(*bytes);
   if (!events) {
     unreadableStoredList_ = events.error().description();
     return {};
@@ -156,17 +84,23 @@ bool History::isPlausibleDate(Date date) {
 
 void History::assignEvents(List events) {
   makeCounted(events);
+  // The statistics of the old list are no longer current; screens that hold them keep them.
+  statistics_.clear();
   events_.set(std::move(events));
 }
 
 void History::makeCounted(const List& events) {
-  hasImplausible_ = std::any_of(events.begin(), events.end(),
-                                [](const HistoryEvent& event) { return !isPlausibleDate(event.date); });
-  counted_.clear();
-  if (hasImplausible_) {
-    std::copy_if(events.begin(), events.end(), std::back_inserter(counted_),
-                 [](const HistoryEvent& event) { return isPlausibleDate(event.date); });
+  const bool hasImplausible = std::any_of(events.begin(), events.end(),
+                                          [](const HistoryEvent& event) { return !isPlausibleDate(event.date); });
+  if (!hasImplausible) {
+    counted_ = events;
+    return;
   }
+  EventList::Picker plausible(events);
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    if (isPlausibleDate(events[index].date)) plausible.add(index);
+  }
+  counted_ = plausible.take();
 }
 
 void History::logImplausible(const List& events, std::string_view source) {
@@ -194,8 +128,11 @@ void History::insertAtFront(HistoryEvent event) {
     JsonResult<std::string> spliced = prependHistoryEvent(event, storedText_);
     if (spliced) text = std::move(spliced).value();
   }
-  List events = events_.get();
-  events.insert(events.begin(), std::move(event));
+  const List& old = events_.get();
+  std::vector<HistoryEvent> events;
+  events.reserve(old.size() + 1);
+  events.push_back(std::move(event));
+  events.insert(events.end(), old.begin(), old.end());
   const std::uint64_t before = generation_;
   assignEvents(std::move(events));
   ++generation_;
@@ -305,7 +242,7 @@ void History::applyRename(std::uint64_t generation, const Exercise& item, const 
 History::List History::renamedEvents(const List& events, std::string_view oldName,
                                      const std::string& newName) {
   NameMatcher matcher(oldName);
-  List renamed;
+  std::vector<HistoryEvent> renamed;
   renamed.reserve(events.size());
   for (const HistoryEvent& event : events) {
     if (!matcher.matches(event.exerciseName)) {
@@ -319,227 +256,76 @@ History::List History::renamedEvents(const List& events, std::string_view oldNam
 }
 
 void History::replaceData(const DataDump& dump) {
-  logImplausible(dump.allHistory, "imported");
-  setEvents(dump.allHistory);
+  List imported(dump.allHistory);
+  logImplausible(imported, "imported");
+  setEvents(std::move(imported));
 }
 
 // Queries
 
 History::List History::eventsInLastDays(std::int64_t days, const ItemFilter& item) const {
-  const Date start = startOfDay(saturatingSubtract(std::max<std::int64_t>(days, 0), 1), clock_.now());
-  ItemSelection selection(item);
-  List selected;
-  for (const HistoryEvent& event : countedEvents()) {
-    if (event.date >= start && selection.selects(event)) selected.push_back(event);
-  }
-  return selected;
+  return HistoryQueries::eventsInLastDays(countedEvents(), clock_.now(), days, item);
 }
 
 History::List History::eventsInLastMonths(std::int64_t months, const ItemFilter& item) const {
-  const Date start =
-      startOfMonth(saturatingSubtract(std::max<std::int64_t>(months, 0), 1), clock_.now());
-  ItemSelection selection(item);
-  List selected;
-  for (const HistoryEvent& event : countedEvents()) {
-    if (event.date >= start && selection.selects(event)) selected.push_back(event);
-  }
-  return selected;
+  return HistoryQueries::eventsInLastMonths(countedEvents(), clock_.now(), months, item);
 }
 
 History::List History::eventsInTimeRange(TimeRange range, const ItemFilter& item) const {
-  switch (range) {
-    case TimeRange::last7Days: return eventsInLastDays(7, item);
-    case TimeRange::last30Days: return eventsInLastDays(30, item);
-    case TimeRange::last90Days: return eventsInLastDays(90, item);
-    case TimeRange::last12Months: return eventsInLastMonths(12, item);
-    case TimeRange::allMonths: return eventsForExercise(item);
-  }
-  return eventsForExercise(item);
+  return HistoryQueries::eventsInTimeRange(countedEvents(), clock_.now(), range, item);
 }
 
 History::List History::eventsForExercise(const ItemFilter& item) const {
-  if (!item) return countedEvents();
-  ItemSelection selection(item);
-  List selected;
-  for (const HistoryEvent& event : countedEvents()) {
-    if (selection.selects(event)) selected.push_back(event);
-  }
-  return selected;
+  return HistoryQueries::eventsForExercise(countedEvents(), item);
 }
 
 std::optional<Date> History::firstEventDate(const ItemFilter& item) const {
-  ItemSelection selection(item);
-  std::optional<Date> first;
-  for (const HistoryEvent& event : countedEvents()) {
-    if (!selection.selects(event)) continue;
-    if (!first || event.date < *first) first = event.date;
-  }
-  return first;
+  return HistoryQueries::firstEventDate(countedEvents(), item);
 }
 
 std::optional<Date> History::lastEventDate(const ItemFilter& item) const {
-  ItemSelection selection(item);
-  std::optional<Date> last;
-  for (const HistoryEvent& event : countedEvents()) {
-    if (!selection.selects(event)) continue;
-    if (!last || event.date > *last) last = event.date;
-  }
-  return last;
+  return HistoryQueries::lastEventDate(countedEvents(), item);
 }
 
 std::int64_t History::totalPracticeTime() const { return tarn::totalPracticeTime(countedEvents()); }
 
 PracticeDayCounts History::practiceDayCounts(const ItemFilter& item) const {
-  const Date now = clock_.now();
-  const Date start7 = startOfDay(6, now);
-  const Date start30 = startOfDay(29, now);
-  const Date start365 = startOfDay(364, now);
-  CalendarKeys& keys = CalendarKeys::forCurrentThread();
-  ItemSelection selection(item);
-  std::unordered_set<double> days7, days30, days365, all;
-  std::optional<double> lastDay;
-  for (const HistoryEvent& event : countedEvents()) {
-    if (!selection.selects(event)) continue;
-    const double day = keys.startOfDay(event.date).secondsSinceReferenceDate;
-    // Events recorded one after another mostly share their day, which is counted already (the
-    // windows start at day boundaries, so a day is wholly in or out of each).
-    if (lastDay && *lastDay == day) continue;
-    lastDay = day;
-    all.insert(day);
-    if (event.date >= start365) days365.insert(day);
-    if (event.date >= start30) days30.insert(day);
-    if (event.date >= start7) days7.insert(day);
-  }
-  return PracticeDayCounts{static_cast<std::int64_t>(days7.size()),
-                           static_cast<std::int64_t>(days30.size()),
-                           static_cast<std::int64_t>(days365.size()),
-                           static_cast<std::int64_t>(all.size())};
+  return HistoryQueries::practiceDayCounts(countedEvents(), clock_.now(), item);
 }
 
 std::vector<DayOfEvents> History::dailyBuckets(std::int64_t days, const ItemFilter& item) const {
-  const std::int64_t count = std::clamp<std::int64_t>(days, 0, kMaxBucketDays);
-  const Date now = clock_.now();
-  const Date start = startOfDay(count - 1, now);
-  CalendarKeys& keys = CalendarKeys::forCurrentThread();
-  ItemSelection selection(item);
-  std::map<Date, List> byDay;
-  for (const HistoryEvent& event : countedEvents()) {
-    if (event.date >= start && selection.selects(event)) {
-      byDay[keys.startOfDay(event.date)].push_back(event);
-    }
-  }
-  for (std::int64_t daysAgo = 0; daysAgo < count; ++daysAgo) {
-    byDay.try_emplace(startOfDay(daysAgo, now));
-  }
-  std::vector<DayOfEvents> buckets;
-  buckets.reserve(byDay.size());
-  for (auto entry = byDay.rbegin(); entry != byDay.rend(); ++entry) {
-    buckets.push_back(DayOfEvents{entry->first, std::move(entry->second)});
-  }
-  return buckets;
+  return HistoryQueries::dailyBuckets(countedEvents(), clock_.now(), days, item);
 }
 
 std::vector<MonthOfEvents> History::monthlyBuckets(std::optional<std::int64_t> months,
                                                    const ItemFilter& item) const {
-  const std::int64_t count = months ? std::clamp<std::int64_t>(*months, 0, kAllMonths) : kAllMonths;
+  return HistoryQueries::monthlyBuckets(countedEvents(), clock_.now(), months, item);
+}
+
+std::shared_ptr<HistoryStatistics> History::statistics(const ItemFilter& item) const {
+  assertMainThread();
+  const EventList& events = countedEvents();
   const Date now = clock_.now();
-  const Date start = startOfMonth(count - 1, now);
-  CalendarKeys& keys = CalendarKeys::forCurrentThread();
-  ItemSelection selection(item);
-  std::map<Date, List> byMonth;
-  List* lastBucket = nullptr;
-  std::optional<Date> lastMonth;
-  for (const HistoryEvent& event : countedEvents()) {
-    if (event.date < start || !selection.selects(event)) continue;
-    const Date month = keys.startOfMonth(event.date);
-    if (!lastMonth || *lastMonth != month) {
-      lastBucket = &byMonth[month];
-      lastMonth = month;
+  const Date today = CalendarKeys::forCurrentThread().startOfDay(now);
+  const std::uint64_t zone = TimeZone::defaultGeneration();
+  std::optional<std::string> canonical;
+  if (item) canonical = text::nfc(item->name);
+  for (auto entry = statistics_.begin(); entry != statistics_.end(); ++entry) {
+    if (entry->canonicalItem != canonical) continue;
+    if (entry->statistics->isFor(events, today, zone)) {
+      // The most recently asked for first, so that the oldest item's is the one dropped.
+      std::rotate(statistics_.begin(), entry, entry + 1);
+      return statistics_.front().statistics;
     }
-    lastBucket->push_back(event);
+    statistics_.erase(entry);
+    break;
   }
-  if (byMonth.empty()) return {};
-  const Date earliest = byMonth.begin()->first;
-  for (std::int64_t monthsAgo = 0; monthsAgo < count; ++monthsAgo) {
-    const Date month = startOfMonth(monthsAgo, now);
-    if (months) {
-      byMonth.try_emplace(month);
-    } else if (month > earliest) {
-      byMonth.try_emplace(month);
-    } else {
-      break;  // Every later step is earlier still.
-    }
-  }
-  std::vector<MonthOfEvents> buckets;
-  buckets.reserve(byMonth.size());
-  for (auto entry = byMonth.rbegin(); entry != byMonth.rend(); ++entry) {
-    buckets.push_back(MonthOfEvents{entry->first, std::move(entry->second)});
-  }
-  return buckets;
-}
-
-std::vector<ExerciseRun> History::groupedByExerciseRuns(const List& events) {
-  return groupRuns(events, [&events](std::size_t index) { return events[index]; });
-}
-
-std::vector<ExerciseRun> History::groupedByExerciseRuns(List&& events) {
-  return groupRuns(events, [&events](std::size_t index) { return std::move(events[index]); });
-}
-
-template <class Take>
-std::vector<ExerciseRun> History::groupRuns(const List& events, Take take) {
-  // A stable sort by name followed by folding equal names gives one run per name, in name
-  // order, each holding its events in input order, named like its first event. The same result
-  // is had by finding each event's name once, sorting the few names, and copying every event
-  // straight into its run.
-  struct Group {
-    std::string canonical;
-    std::string name;
-    std::size_t size = 0;
-  };
-  std::vector<Group> groups;
-  std::vector<std::uint32_t> groupOf(events.size());
-  SpellingTable bySpelling;
-  std::unordered_map<std::string, std::uint32_t> byCanonical;
-  std::string_view lastSpelling;
-  std::uint32_t lastGroup = 0;
-  for (std::size_t index = 0; index < events.size(); ++index) {
-    const std::string_view spelling = events[index].exerciseName;
-    if (index == 0 || spelling != lastSpelling) {
-      if (const std::uint32_t known = bySpelling.find(spelling); known != SpellingTable::kNone) {
-        lastGroup = known;
-      } else {
-        std::string canonical = text::nfc(spelling);
-        auto [entry, isNew] =
-            byCanonical.try_emplace(canonical, static_cast<std::uint32_t>(groups.size()));
-        if (isNew) groups.push_back(Group{std::move(canonical), std::string(spelling), 0});
-        lastGroup = entry->second;
-        bySpelling.insert(spelling, lastGroup);
-      }
-      lastSpelling = spelling;
-    }
-    groupOf[index] = lastGroup;
-    ++groups[lastGroup].size;
-  }
-  // UTF-8 byte order is code point order, so the canonical forms sort by plain comparison.
-  std::vector<std::uint32_t> order(groups.size());
-  for (std::uint32_t group = 0; group < order.size(); ++group) order[group] = group;
-  std::sort(order.begin(), order.end(), [&groups](std::uint32_t a, std::uint32_t b) {
-    return groups[a].canonical < groups[b].canonical;
-  });
-  std::vector<ExerciseRun> runs(groups.size());
-  std::vector<std::uint32_t> runOf(groups.size());
-  for (std::uint32_t position = 0; position < order.size(); ++position) {
-    Group& group = groups[order[position]];
-    runOf[order[position]] = position;
-    runs[position].exerciseName = std::move(group.name);
-    runs[position].events.reserve(group.size);
-  }
-  for (std::size_t index = 0; index < events.size(); ++index) {
-    // Every name was read above; `take` may move the event out now.
-    runs[runOf[groupOf[index]]].events.push_back(take(index));
-  }
-  return runs;
+  // All items' and the last few items' (the practice screen's history sheet asks for one).
+  constexpr std::size_t kKept = 4;
+  if (statistics_.size() >= kKept) statistics_.pop_back();
+  statistics_.insert(statistics_.begin(),
+                     StatisticsEntry{std::move(canonical), std::make_shared<HistoryStatistics>(events, now, item)});
+  return statistics_.front().statistics;
 }
 
 }  // namespace tarn

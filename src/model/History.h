@@ -18,7 +18,12 @@
 // day or month count counts as 0; "for an item" selects events by the item's name (canonical
 // equivalence, the id plays no part), none means every item. Each query scans the list once and
 // gets the day and month of each event from CalendarKeys, so its result is the one the calendar
-// gives event by event.
+// gives event by event (HistoryQueries.h). The list is an EventList: the events are kept once,
+// and every copy of the list and every query's answer shares them instead of copying them.
+//
+// Statistics: statistics() hands out the memo of what the statistics screens show
+// (HistoryStatistics.h) for the current events, day and zone; the same object until one of
+// those changes, so every screen reading it shares one computation of each value.
 //
 // Implausible dates: an event dated outside the years 1900 to 2200 (UTC) cannot be a real
 // practice; it would make thousands of empty monthly bars (a year 1304) or count in every window
@@ -45,9 +50,12 @@
 #include "model/DailyLog.h"
 #include "model/DataReplacing.h"
 #include "model/DayOfEvents.h"
+#include "model/EventList.h"
 #include "model/Exercise.h"
 #include "model/ExerciseRun.h"
 #include "model/HistoryEvent.h"
+#include "model/HistoryQueries.h"
+#include "model/HistoryStatistics.h"
 #include "model/MonthOfEvents.h"
 #include "model/PracticeDayCounts.h"
 #include "model/PracticeSession.h"
@@ -64,14 +72,14 @@ class History final : public ObservableObject,
                       public DataReplacing,
                       public std::enable_shared_from_this<History> {
  public:
-  using List = std::vector<HistoryEvent>;
+  using List = EventList;
   /// An optional item: none selects the events of every item.
-  using ItemFilter = std::optional<Exercise>;
+  using ItemFilter = HistoryQueries::ItemFilter;
 
   static constexpr std::string_view kKey = "history.events";
   static constexpr std::string_view kQueueLabel = "History";
   /// The month count that stands for "all months".
-  static constexpr std::int64_t kAllMonths = 10000;
+  static constexpr std::int64_t kAllMonths = HistoryQueries::kAllMonths;
 
   /// Loads the stored events and makes the "History" queue (virtual when a VirtualMainLoop is
   /// alive). Requires: `userDefaults` is not null; `dailyLog` and `clock` outlive the store.
@@ -83,8 +91,13 @@ class History final : public ObservableObject,
 
   /// Every stored event, implausible dates included.
   const List& events() const { return events_.get(); }
-  /// The events the queries read: events() without those of implausible dates, in its order.
-  const List& countedEvents() const { return hasImplausible_ ? counted_ : events_.get(); }
+  /// The events the queries read: events() without those of implausible dates, in its order
+  /// (events() itself when every date is plausible). During the delivery of a new list, already
+  /// the new list's.
+  const List& countedEvents() const {
+    static_cast<void>(events_.get());  // A view that reads the counted events depends on the list.
+    return counted_;
+  }
   /// Whether a date can be that of a real practice: from 1900-01-01 00:00 UTC up to, not
   /// including, 2201-01-01 00:00 UTC. Not a number is not plausible.
   static bool isPlausibleDate(Date date);
@@ -113,6 +126,12 @@ class History final : public ObservableObject,
 
   /// The events of `events` with `oldName` renamed to `newName` (see renameExercise).
   static List renamedEvents(const List& events, std::string_view oldName, const std::string& newName);
+
+  /// The statistics of the counted events for the clock's day and the default zone, for all
+  /// items or for `item`: the same object while the events, the day and the zone stay (so its
+  /// values are computed once for every reader), a new one after a change. The last few items'
+  /// are kept. Main thread.
+  std::shared_ptr<HistoryStatistics> statistics(const ItemFilter& item = std::nullopt) const;
 
   // Queries. Main thread.
 
@@ -145,11 +164,11 @@ class History final : public ObservableObject,
                                             const ItemFilter& item = std::nullopt) const;
 
   /// The events grouped into runs of one name, names ascending by code point of their
-  /// canonical form (so "B" before "a"); within a run the input order is kept. An empty input
-  /// gives no runs.
-  static std::vector<ExerciseRun> groupedByExerciseRuns(const List& events);
-  /// The same, moving the events of a list that is not needed afterwards (a query's result).
-  static std::vector<ExerciseRun> groupedByExerciseRuns(List&& events);
+  /// canonical form (so "B" before "a"); within a run the input order is kept (each run a
+  /// selection of `events`). An empty input gives no runs.
+  static std::vector<ExerciseRun> groupedByExerciseRuns(const List& events) {
+    return HistoryQueries::groupedByExerciseRuns(events);
+  }
 
   /// Takes the dump's history (DataReplacing).
   void replaceData(const DataDump& dump) override;
@@ -165,8 +184,6 @@ class History final : public ObservableObject,
   void insertAtFront(HistoryEvent event);
   void save();
   void reconcileToday(const Exercise& item);
-  template <class Take>
-  static std::vector<ExerciseRun> groupRuns(const List& events, Take take);
   void applyRename(std::uint64_t generation, const Exercise& item, const std::string& newName,
                    List renamed, std::function<void()> completion);
 
@@ -181,9 +198,14 @@ class History final : public ObservableObject,
   // Counts every change of events_, so a rename can tell whether its snapshot is current.
   std::uint64_t generation_ = 0;
   Published<List> events_{this};
-  // countedEvents() when some event has an implausible date; empty otherwise.
+  // countedEvents(): events_ without its implausible dates, made before each delivery.
   List counted_;
-  bool hasImplausible_ = false;
+  // The memo of statistics(), for all items and the last few items asked for.
+  struct StatisticsEntry {
+    std::optional<std::string> canonicalItem;  // none: all items
+    std::shared_ptr<HistoryStatistics> statistics;
+  };
+  mutable std::vector<StatisticsEntry> statistics_;
   // Last, so that it is destroyed first: its thread stops before the members it reads go.
   std::unique_ptr<SerialQueue> queue_;
 };

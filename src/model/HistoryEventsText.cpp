@@ -63,7 +63,7 @@ JsonResult<std::vector<HistoryEvent>> decodeHistoryEvents(std::string_view text,
   return events;
 }
 
-JsonResult<std::string> encodeHistoryEvents(const std::vector<HistoryEvent>& events) {
+JsonResult<std::string> encodeHistoryEvents(const EventList& events) {
   std::string text = "[";
   const JsonPath root;
   for (std::size_t index = 0; index < events.size(); ++index) {

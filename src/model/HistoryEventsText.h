@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/EventList.h"
 #include "model/HistoryEvent.h"
 #include "platform/json/JsonError.h"
 #include "platform/json/JsonText.h"
@@ -31,7 +32,7 @@ namespace tarn {
                                                                         JsonLimits limits = {});
 
 /// The stored text of `events`: "[" then each event's JSON text, joined by ",", then "]".
-[[nodiscard]] JsonResult<std::string> encodeHistoryEvents(const std::vector<HistoryEvent>& events);
+[[nodiscard]] JsonResult<std::string> encodeHistoryEvents(const EventList& events);
 
 /// Spaces kept after the "[" of the stored array for the events to come (about 500 events).
 inline constexpr std::size_t kStoredReserveBytes = 64 * 1024;

@@ -1,11 +1,7 @@
 #include "model/MonthOfEvents.h"
 
-std::size_t std::hash<tarn::MonthOfEvents>::operator()(
-    const tarn::MonthOfEvents& month) const noexcept {
+std::size_t std::hash<tarn::MonthOfEvents>::operator()(const tarn::MonthOfEvents& month) const noexcept {
   std::size_t seed = std::hash<double>()(month.month.secondsSinceReferenceDate);
-  for (const tarn::HistoryEvent& event : month.events) {
-    seed ^= std::hash<tarn::HistoryEvent>()(event) + 0x9e3779b97f4a7c15ULL + (seed << 6) +
-            (seed >> 2);
-  }
+  seed ^= std::hash<tarn::EventList>()(month.events) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
   return seed;
 }

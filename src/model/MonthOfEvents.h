@@ -4,9 +4,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <vector>
 
-#include "model/HistoryEvent.h"
+#include "model/EventList.h"
 #include "platform/foundation/Date.h"
 
 namespace tarn {
@@ -14,8 +13,9 @@ namespace tarn {
 struct MonthOfEvents {
   /// The first instant of the month (startOfMonth).
   Date month;
-  /// The month's events that fell in the query's window, in history order; may be empty.
-  std::vector<HistoryEvent> events;
+  /// The month's events that fell in the query's window, in history order; may be empty. A selection
+  /// of the history's events: copying a month copies no event.
+  EventList events;
 
   friend bool operator==(const MonthOfEvents&, const MonthOfEvents&) = default;
 };

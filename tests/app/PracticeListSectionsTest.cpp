@@ -221,7 +221,8 @@ TEST_F(Sections, TheRowsOfAllItemsAreTheRowsOfEachItem) {
   const std::string decomposed = "Cafe\xcc\x81";    // "Café", e and a combining accent
   singletons->history()->setEvents({event(composed, 10, 1), event(decomposed, 20, 40), event("Scales", -5, 2),
                                     event("Scales", INT64_MAX, 3), event("Scales", 7, 100), event("scales", 9, 0),
-                                    event("Unlisted", 50, 0)});
+                                    event("Unlisted", 50, 0), event("Scales", 30, -1e9)});
+  // The last event is dated 1e9 days ahead: like every query, the rows count no such event.
   const std::vector<Exercise> items = {item(decomposed), item("Scales"), item("Scales"), item("Never"), item("scales")};
   for (TimeRange range : {TimeRange::last7Days, TimeRange::last30Days, TimeRange::last90Days, TimeRange::last12Months,
                           TimeRange::allMonths}) {
@@ -235,6 +236,9 @@ TEST_F(Sections, TheRowsOfAllItemsAreTheRowsOfEachItem) {
   }
   EXPECT_EQ(Items::makeExerciseRows(items, TimeRange::last7Days, *singletons->history())[0].recentTotalPracticeTime, 10)
       << "canonically equal names share their history";
+  EXPECT_EQ(Items::makeExerciseRows(items, TimeRange::last7Days, *singletons->history())[1].lastPracticedDate,
+            singletons->history()->lastEventDate(items[1]))
+      << "an implausible date is never the last practice";
 }
 
 TEST_F(Sections, ArchiveRowsAreNumberedAfterFilteringAndSorting) {

@@ -119,7 +119,7 @@ std::vector<Exercise> makeItems(int count) {
 
 // The events of `options.years` years of practice up to `now`, newest first, as the history
 // keeps them (it puts every new event at the front).
-History::List makeEvents(const Options& options, const std::vector<Exercise>& items, Date now) {
+std::vector<HistoryEvent> makeEvents(const Options& options, const std::vector<Exercise>& items, Date now) {
   const Calendar& calendar = Calendar::current();
   std::mt19937_64 random(options.seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -131,7 +131,7 @@ History::List makeEvents(const Options& options, const std::vector<Exercise>& it
 
   const Date today = calendar.startOfDay(now);
   const Date first = calendar.addingMonths(today, -12 * options.years);
-  History::List events;
+  std::vector<HistoryEvent> events;
   for (Date day = today; day >= first; day = calendar.addingDays(day, -1)) {
     const DateComponents fields = calendar.components(day);
     const bool weekend = fields.weekday == 1 || fields.weekday == 7;
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   std::shared_ptr<UserDefaults> defaults = std::move(opened).value();
   const Clock& clock = Clock::system();
   const std::vector<Exercise> items = makeItems(options->items);
-  History::List events = makeEvents(*options, items, clock.now());
+  std::vector<HistoryEvent> events = makeEvents(*options, items, clock.now());
   const std::size_t count = events.size();
 
   Exercises exercises(defaults);

@@ -21,11 +21,11 @@ TEST_F(ChartDataTest, PracticeTimeRowsKeepOnePairPerEventAndEmptyDays) {
   const auto reports = ChartData::sessionsReports(history().dailyBuckets(3));
   ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[0].date, at(2024, 3, 15));
-  EXPECT_EQ(reports[0].sessions, (std::vector<Session>{{"Scales", 25}, {"Scales", 20}})) << "not merged";
+  EXPECT_EQ(reports[0].sessions(), (std::vector<Session>{{"Scales", 25}, {"Scales", 20}})) << "not merged";
   EXPECT_EQ(reports[0].minutes(), 45);
-  EXPECT_TRUE(reports[1].sessions.empty());
+  EXPECT_TRUE(reports[1].sessions().empty());
   EXPECT_EQ(reports[1].minutes(), 0);
-  EXPECT_EQ(reports[2].sessions, (std::vector<Session>{{"Etude", 10}}));
+  EXPECT_EQ(reports[2].sessions(), (std::vector<Session>{{"Etude", 10}}));
   EXPECT_EQ(ChartData::totalMinutes(reports), 55);
 
   const auto again = ChartData::sessionsReports(history().dailyBuckets(3));
@@ -43,7 +43,7 @@ TEST_F(ChartDataTest, RankingSumsByNameMostMinutesFirstTiesInAscendingNameOrder)
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::int64_t>>{{"c", 30}, {"B", 10}, {"a", 10}, {"b", 10}}))
       << "code-point order: capitals first";
   EXPECT_NE(reports[1].id, reports[2].id);
-  EXPECT_TRUE(ChartData::rankedExerciseReports({}).empty());
+  EXPECT_TRUE(ChartData::rankedExerciseReports(EventList{}).empty());
 }
 
 TEST_F(ChartDataTest, RankingGroupsNamesAsTheHistoryGroupsThem) {

@@ -72,7 +72,7 @@ TEST_F(PracticeTimeDetailTest, DayRowsListPractisedDaysNewestFirstOnlyForDayRang
   EXPECT_EQ(rows[0].index, 0);
   EXPECT_EQ(rows[1].index, 1);
   EXPECT_EQ(rows[1].route, Destinations::FromPracticeTimeDetailView::day(model->last30DaysOfEvents()[12]));
-  EXPECT_NE(model->dayRows(), rows) << "every read makes fresh ids";
+  EXPECT_EQ(model->dayRows(), rows) << "computed once: a second read gives the same rows, ids included";
   EXPECT_TRUE(model->monthRows().empty());
   EXPECT_EQ(model->practiceDaysText(), "3 days") << "days with an event, whatever its minutes";
 

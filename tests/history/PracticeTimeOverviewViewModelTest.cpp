@@ -22,7 +22,7 @@ TEST_F(PracticeTimeOverviewTest, SevenDaysOfTodaysPracticeOfTwoItems) {
   EXPECT_EQ(log.consoleLines(), std::vector<std::string>{"PracticeTimeOverviewViewModel.init"});
   ASSERT_EQ(model->sessionsReports().size(), 7u);
   EXPECT_EQ(model->sessionsReports().front().date, at(2024, 3, 15));
-  EXPECT_EQ(model->sessionsReports().front().sessions.size(), 2u);
+  EXPECT_EQ(model->sessionsReports().front().sessions().size(), 2u);
   EXPECT_EQ(model->sessionsReports().front().minutes(), 45);
   EXPECT_EQ(model->sessionsReports().back().date, at(2024, 3, 9));
   EXPECT_EQ(model->totalPracticeTimeText(), "45 minutes");

@@ -10,6 +10,7 @@
 #include "model/History.h"
 #include "model/StoreTestSupport.h"
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/Text.h"
 #include "support/ScopedTimeZone.h"
 
 namespace tarn {
@@ -235,14 +236,14 @@ TEST_F(HistoryQueries, AgreeWithTheCalendarEventByEvent) {
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> spread(-3.0 * 365 * 86400, 30.0 * 86400);
     const Date now = clock().now();
-    History::List events;
+    std::vector<HistoryEvent> events;
     for (int index = 0; index < 3000; ++index) {
       events.push_back(event(now + spread(random), index % 3 == 0 ? "Etude" : "Scales"));
     }
     history_->setEvents(events);
 
-    std::map<Date, History::List> wantDays;
-    std::map<Date, History::List> wantMonths;
+    std::map<Date, std::vector<HistoryEvent>> wantDays;
+    std::map<Date, std::vector<HistoryEvent>> wantMonths;
     for (const HistoryEvent& e : events) {
       wantMonths[startOfMonth(e.date)].push_back(e);
       if (e.date >= startOfDay(29, now)) wantDays[startOfDay(e.date)].push_back(e);
@@ -266,6 +267,159 @@ TEST_F(HistoryQueries, AgreeWithTheCalendarEventByEvent) {
     }
     EXPECT_EQ(history_->practiceDayCounts().allTime, static_cast<std::int64_t>(allDays.size()));
     EXPECT_EQ(groupedByDay(events).size(), allDays.size());
+  }
+}
+
+// The answers of the queries, written the plain way: each event copied out, its day and month
+// asked of the calendar, names compared canonically one by one. The queries read the events in
+// place and remember calendar intervals; they must answer exactly this.
+struct PlainQueries {
+  std::vector<HistoryEvent> events;  // counted events only
+  Date now;
+
+  static bool named(const HistoryEvent& event, const History::ItemFilter& item) {
+    return !item || text::canonicallyEqual(event.exerciseName, item->name);
+  }
+  std::vector<HistoryEvent> from(Date start, const History::ItemFilter& item) const {
+    std::vector<HistoryEvent> selected;
+    for (const HistoryEvent& e : events) {
+      if (e.date >= start && named(e, item)) selected.push_back(e);
+    }
+    return selected;
+  }
+  std::vector<HistoryEvent> lastDays(std::int64_t days, const History::ItemFilter& item) const {
+    return from(startOfDay(std::max<std::int64_t>(days, 0) - 1, now), item);
+  }
+  std::vector<HistoryEvent> lastMonths(std::int64_t months, const History::ItemFilter& item) const {
+    return from(startOfMonth(std::max<std::int64_t>(months, 0) - 1, now), item);
+  }
+  std::vector<std::pair<Date, std::vector<HistoryEvent>>> dailyBuckets(std::int64_t days,
+                                                                        const History::ItemFilter& item) const {
+    std::map<Date, std::vector<HistoryEvent>> byDay;
+    for (const HistoryEvent& e : lastDays(days, item)) byDay[startOfDay(e.date)].push_back(e);
+    for (std::int64_t back = 0; back < days; ++back) byDay[startOfDay(back, now)];
+    return {byDay.rbegin(), byDay.rend()};
+  }
+  std::vector<std::pair<Date, std::vector<HistoryEvent>>> monthlyBuckets(std::optional<std::int64_t> months,
+                                                                          const History::ItemFilter& item) const {
+    std::map<Date, std::vector<HistoryEvent>> byMonth;
+    for (const HistoryEvent& e : lastMonths(months.value_or(History::kAllMonths), item)) {
+      byMonth[startOfMonth(e.date)].push_back(e);
+    }
+    if (byMonth.empty()) return {};
+    const Date earliest = byMonth.begin()->first;
+    for (std::int64_t back = 0; back < months.value_or(History::kAllMonths); ++back) {
+      if (!months && startOfMonth(back, now) <= earliest) break;
+      byMonth[startOfMonth(back, now)];
+    }
+    return {byMonth.rbegin(), byMonth.rend()};
+  }
+  PracticeDayCounts dayCounts(const History::ItemFilter& item) const {
+    std::set<Date> d7, d30, d365, all;
+    for (const HistoryEvent& e : from(Date{-1e300}, item)) {
+      all.insert(startOfDay(e.date));
+      if (e.date >= startOfDay(364, now)) d365.insert(startOfDay(e.date));
+      if (e.date >= startOfDay(29, now)) d30.insert(startOfDay(e.date));
+      if (e.date >= startOfDay(6, now)) d7.insert(startOfDay(e.date));
+    }
+    return {std::ssize(d7), std::ssize(d30), std::ssize(d365), std::ssize(all)};
+  }
+  // A stable sort by canonical name, folded into runs named like their first event.
+  static std::vector<std::pair<std::string, std::vector<HistoryEvent>>> runs(std::vector<HistoryEvent> list) {
+    std::stable_sort(list.begin(), list.end(), [](const HistoryEvent& a, const HistoryEvent& b) {
+      return text::compareCodePoints(a.exerciseName, b.exerciseName) < 0;
+    });
+    std::vector<std::pair<std::string, std::vector<HistoryEvent>>> grouped;
+    for (const HistoryEvent& e : list) {
+      if (grouped.empty() || !text::canonicallyEqual(grouped.back().first, e.exerciseName)) {
+        grouped.emplace_back(e.exerciseName, std::vector<HistoryEvent>{});
+      }
+      grouped.back().second.push_back(e);
+    }
+    return grouped;
+  }
+};
+
+template <class Buckets>
+std::vector<std::pair<Date, std::vector<HistoryEvent>>> plain(const Buckets& buckets) {
+  std::vector<std::pair<Date, std::vector<HistoryEvent>>> result;
+  for (const auto& bucket : buckets) {
+    if constexpr (std::is_same_v<typename Buckets::value_type, DayOfEvents>) {
+      result.emplace_back(bucket.day, bucket.events.toVector());
+    } else {
+      result.emplace_back(bucket.month, bucket.events.toVector());
+    }
+  }
+  return result;
+}
+
+// A history as users have it, and the odd things stored ones hold: names spelled composed and
+// decomposed, events after today, dates outside the plausible years, events out of date order,
+// in zones with daylight saving and with a skipped day.
+TEST_F(HistoryQueries, AnswerWhatThePlainQueriesAnswerEventForEvent) {
+  const std::vector<std::string> names = {"Scales", "\xC3\x89tude No. 3", "E\xCC\x81tude No. 3", "Bach \xE2\x80\x93 Invention 8",
+                                          "scales", "Tr\xC3\xA4umerei", "Long tones"};
+  for (const char* zoneName : {"UTC", "America/New_York", "Pacific/Apia"}) {
+    SCOPED_TRACE(zoneName);
+    testing::ScopedTimeZone zone(zoneName);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-4.0 * 365 * 86400, 20.0 * 86400);
+    const Date now = clock().now();
+    std::vector<HistoryEvent> events;
+    for (int index = 0; index < 4000; ++index) {
+      HistoryEvent e = event(now + spread(random), names[random() % names.size()],
+                             static_cast<std::int64_t>(random() % 90) - 5);
+      if (index % 7 == 0) e.thumbsUp = static_cast<std::int64_t>(random() % 4);
+      events.push_back(std::move(e));
+    }
+    std::sort(events.begin(), events.begin() + 3000, [](const HistoryEvent& a, const HistoryEvent& b) { return a.date > b.date; });
+    events.push_back(event(Date{-1e300}, "Scales", 30));
+    events.insert(events.begin() + 10, event(at(2300, 1, 1), "Scales", 30));
+    history_->setEvents(events);
+
+    PlainQueries want{{}, now};
+    for (const HistoryEvent& e : events) {
+      if (History::isPlausibleDate(e.date)) want.events.push_back(e);
+    }
+    for (const History::ItemFilter& item :
+         {History::ItemFilter{}, History::ItemFilter{Exercise{"\xC3\x89tude No. 3", Uuid::random()}},
+          History::ItemFilter{Exercise{"Nothing", Uuid::random()}}}) {
+      SCOPED_TRACE(item ? item->name : "all items");
+      const std::shared_ptr<HistoryStatistics> statistics = history_->statistics(item);
+      for (const std::int64_t count : {0, 1, 7, 30, 90, 365}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(history_->eventsInLastDays(count, item), want.lastDays(count, item));
+        EXPECT_EQ(statistics->eventsInLastDays(count), want.lastDays(count, item));
+        EXPECT_EQ(history_->eventsInLastMonths(count, item), want.lastMonths(count, item));
+        EXPECT_EQ(statistics->eventsInLastMonths(count), want.lastMonths(count, item));
+        EXPECT_EQ(plain(history_->dailyBuckets(count, item)), want.dailyBuckets(count, item));
+        EXPECT_EQ(plain(statistics->dailyBuckets(count)), want.dailyBuckets(count, item));
+      }
+      for (const std::optional<std::int64_t> count : {std::optional<std::int64_t>{1}, {12}, {60}, {}}) {
+        EXPECT_EQ(plain(history_->monthlyBuckets(count, item)), want.monthlyBuckets(count, item));
+        EXPECT_EQ(plain(statistics->monthlyBuckets(count)), want.monthlyBuckets(count, item));
+      }
+      EXPECT_EQ(history_->eventsForExercise(item), want.from(Date{-1e300}, item));
+      EXPECT_EQ(history_->practiceDayCounts(item), want.dayCounts(item));
+      EXPECT_EQ(statistics->practiceDayCounts(), want.dayCounts(item));
+      const std::vector<HistoryEvent> all = want.from(Date{-1e300}, item);
+      const auto [first, last] = std::minmax_element(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+      EXPECT_EQ(history_->firstEventDate(item), all.empty() ? std::nullopt : std::optional<Date>(first->date));
+      EXPECT_EQ(statistics->lastEventDate(), all.empty() ? std::nullopt : std::optional<Date>(last->date));
+    }
+
+    std::vector<std::pair<std::string, std::vector<HistoryEvent>>> runs;
+    for (const ExerciseRun& run : History::groupedByExerciseRuns(history_->eventsInLastMonths(24))) {
+      runs.emplace_back(run.exerciseName, run.events.toVector());
+    }
+    EXPECT_EQ(runs, PlainQueries::runs(want.lastMonths(24, std::nullopt)));
+    HistoryStatistics::NameTotals totals;
+    for (const auto& [name, list] : PlainQueries::runs(want.events)) {
+      const auto latest = std::max_element(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+      totals.push_back({name, totalPracticeTime(list), latest->date});
+    }
+    EXPECT_EQ(history_->statistics()->totalsByName(), totals);
+    EXPECT_EQ(groupedByDay(history_->countedEvents()).size(), groupedByDay(want.events).size());
   }
 }
 

@@ -16,8 +16,8 @@ class HistoryRename : public testing::StoreTest {
   }
 
   History::List stored() {
-    return decodeJsonText<History::List>(defaults().dataForKey(History::kKey).value_or("null"))
-        .valueOr(History::List{});
+    return decodeJsonText<std::vector<HistoryEvent>>(defaults().dataForKey(History::kKey).value_or("null"))
+        .valueOr(std::vector<HistoryEvent>{});
   }
   static std::vector<std::string> names(const History::List& events) {
     std::vector<std::string> result;

@@ -39,11 +39,11 @@ class HistoryStore : public testing::StoreTest {
   }
 
   static std::vector<std::int64_t> minutes(const History::List& events) {
-    return practiceTimes(events);
+    return practiceTimes(events.toVector());
   }
-  History::List stored() {
-    return decodeJsonText<History::List>(defaults().dataForKey(History::kKey).value_or("null"))
-        .valueOr(History::List{});
+  std::vector<HistoryEvent> stored() {
+    return decodeJsonText<std::vector<HistoryEvent>>(defaults().dataForKey(History::kKey).value_or("null"))
+        .valueOr(std::vector<HistoryEvent>{});
   }
 
   // 2024-03-09 12:00:00 UTC.
@@ -181,7 +181,7 @@ TEST_F(HistoryStore, AStoredListWrittenByAnotherWriterIsExtendedCorrectly) {
     launch();
     const History::List loaded = history_->events();
     practise(scales_, 60);
-    History::List want = loaded;
+    std::vector<HistoryEvent> want = loaded.toVector();
     want.insert(want.begin(), history_->events()[0]);
     EXPECT_EQ(stored(), want);
     relaunchStores();
@@ -248,9 +248,9 @@ TEST_F(HistoryStore, EventsOfImplausibleDatesAreLoggedOncePerLoadAndStayStored) 
     practise(scales_, 120);
     EXPECT_TRUE(implausibleLines(log).empty()) << "queries and saves log nothing more";
   }
-  const History::List saved = stored();
+  const std::vector<HistoryEvent> saved = stored();
   ASSERT_EQ(saved.size(), 4u);
-  EXPECT_EQ(History::List(saved.begin() + 1, saved.end()), (History::List{farFuture, real, ancient}))
+  EXPECT_EQ(std::vector<HistoryEvent>(saved.begin() + 1, saved.end()), (std::vector<HistoryEvent>{farFuture, real, ancient}))
       << "stored unchanged";
   LogCapture log;
   relaunchStores();
