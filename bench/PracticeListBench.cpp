@@ -1,8 +1,9 @@
-// Benchmarks of the practice list over a decade of daily practice: 73,000 history events of 100
-// items (all active), 20 sessions today and 20 archived items, in an in-memory store. Measured:
-// rebuilding the item rows (what every change of the items, the history or the sort range costs:
-// two history queries per item), building one draw's three section models with their rows, and
-// one whole rebuild of the list screen's tree through the Host.
+// Benchmarks of the practice list over a decade of daily practice as a user's data looks (the
+// seeded history, about 73,900 events) of 100 items (all active), 20 sessions today and 20
+// archived items, in an in-memory store. Measured: rebuilding the item rows after a change of
+// the history (the statistics' totals by name computed again) and after a change of the items or
+// the sort range (the totals read from the statistics), building one draw's three section
+// models with their rows, and one whole rebuild of the list screen's tree through the Host.
 //
 // Goals: a draw (section models, and the whole tree) under 16 ms, one frame; the rows' rebuild,
 // which follows every recorded session, under 50 ms.
@@ -21,31 +22,22 @@
 #include "platform/dispatch/VirtualMainLoop.h"
 #include "platform/foundation/Log.h"
 #include "services/Singletons.h"
+#include "support/SeededHistory.h"
 
 namespace tarn {
 namespace {
 
-constexpr std::size_t kEventCount = 73000;
-constexpr std::size_t kItemCount = 100;
+constexpr int kItemCount = 100;
 constexpr Date kNow{725846400.0 + 20 * 3600};  // 2024-01-02 20:00 UTC
 
 struct Fixture {
   Fixture() {
     singletons = Singletons::make(std::make_shared<UserDefaultsMemory>(),
                                   {&loop.virtualClock(), audio::OutputChoice::Offline});
-    std::mt19937_64 random(kEventCount);
-    std::vector<Exercise> items;
-    for (std::size_t index = 0; index < kItemCount; ++index) items.push_back({"Item " + std::to_string(index), Uuid::random()});
+    const std::vector<Exercise> items = testing::seededItems(kItemCount);
     std::vector<Exercise> archive;
     for (std::size_t index = 0; index < 20; ++index) archive.push_back({"Old " + std::to_string(index), Uuid::random()});
-    std::vector<HistoryEvent> events;
-    events.reserve(kEventCount);
-    for (std::size_t index = 0; index < kEventCount; ++index) {
-      const double day = kNow.secondsSinceReferenceDate - 20 * 3600 - static_cast<double>(index / 20) * 86400.0;
-      events.push_back(HistoryEvent{Date{day + 8 * 3600.0}, items[random() % items.size()].name,
-                                    static_cast<std::int64_t>(1 + random() % 60), std::nullopt, std::nullopt,
-                                    Uuid::random()});
-    }
+    std::vector<HistoryEvent> events = testing::seededEvents(10, 20, 1, items, kNow);
     std::vector<PracticeSession> today;
     for (std::size_t index = 0; index < 20; ++index) {
       today.push_back(PracticeSession{kNow - static_cast<double>(600 * (20 - index)), items[index % 7], 300,
@@ -81,6 +73,19 @@ void BM_RebuildItemRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RebuildItemRows)->Unit(benchmark::kMillisecond);
+
+// After a recorded session: the statistics of the new list are computed for the rows.
+void BM_RebuildItemRowsAfterAChange(benchmark::State& state) {
+  Fixture& f = fixture();
+  const History& history = *f.singletons->history();
+  for (auto _ : state) {
+    HistoryStatistics statistics(history.countedEvents(), kNow, std::nullopt);
+    auto rows = PracticeListExercisesSection::makeExerciseRows(f.singletons->exercises()->items(),
+                                                               TimeRange::last30Days, statistics);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_RebuildItemRowsAfterAChange)->Unit(benchmark::kMillisecond);
 
 void BM_SectionModelsOfOneDraw(benchmark::State& state) {
   Fixture& f = fixture();

@@ -1,12 +1,13 @@
-// Benchmarks of the History tab's statistics over a decade of daily practice: 73,000 history
-// events of 25 items in an in-memory store. Measured: what one drawing of the History list
+// Benchmarks of the History tab's statistics over a decade of daily practice as a user's data
+// looks: about 73,900 history events of 20 items in an in-memory store. Measured: what one drawing of the History list
 // computes (both cards' models, the range menu and the list's nodes), making the practice-time
 // detail and top-items detail models (their only store queries), what one drawing of the
 // practice-time detail screen reads from its model, and building a busy month's report.
 //
 // Goals: a History list drawing and a detail screen's reads under 16 ms (one frame); making a
-// detail model under 50 ms. The all-months list drawing is dominated by the history queries'
-// copies of every event (the month buckets and the all-months window).
+// detail model under 50 ms. The statistics are computed once per change of the history (the
+// memo of History::statistics), so a drawing reads them; the *AfterAChange benchmarks measure
+// the first drawing after a change, which computes them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,32 +25,16 @@
 #include "platform/dispatch/VirtualMainLoop.h"
 #include "platform/foundation/Log.h"
 #include "services/Singletons.h"
+#include "support/SeededHistory.h"
 
 namespace tarn {
 namespace {
 
-constexpr std::size_t kEventCount = 73000;
 // "Now" of every benchmark: the evening of the last day of the decade (2024-01-01 20:00 UTC).
 constexpr Date kNow{725846400.0 + 20 * 3600};
 
-std::vector<HistoryEvent> makeEvents() {
-  std::mt19937_64 random(73000);
-  std::vector<std::string> names;
-  for (int item = 0; item < 25; ++item) names.push_back("Item " + std::to_string(item));
-  std::vector<HistoryEvent> events;
-  events.reserve(kEventCount);
-  const double today = kNow.secondsSinceReferenceDate - 20 * 3600;
-  for (std::size_t index = 0; index < kEventCount; ++index) {
-    const double day = today - static_cast<double>(index / 20) * 86400.0;
-    const double secondOfDay = 8 * 3600.0 + static_cast<double>((19 - index % 20) * 1800);
-    std::optional<std::int64_t> thumbsUp;
-    if (index % 10 == 0) thumbsUp = static_cast<std::int64_t>(random() % 20);
-    events.push_back(HistoryEvent{Date{day + secondOfDay}, names[random() % names.size()],
-                                  static_cast<std::int64_t>(1 + random() % 60), thumbsUp, std::nullopt,
-                                  Uuid::random()});
-  }
-  return events;
-}
+// The decade as a user's data looks (tarn_seed_history's): 20 items, about 73,900 events.
+std::vector<HistoryEvent> makeEvents() { return testing::seededEvents(10, 20, 1, testing::seededItems(20), kNow); }
 
 // The loop, the container and the history, made once for the program; the console lines of the
 // models go to a capture that each benchmark empties.
@@ -84,6 +69,22 @@ void BM_HistoryListDrawing(benchmark::State& state) {
   state.SetLabel(HistoryViewModel::text(model->timeRange()));
 }
 BENCHMARK(BM_HistoryListDrawing)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The first drawing after the history changed: the statistics are computed again.
+void BM_HistoryListDrawingAfterAChange(benchmark::State& state) {
+  Fixture& f = fixture();
+  auto model = std::make_shared<HistoryViewModel>(*f.singletons, f.loop.virtualClock());
+  model->setTimeRange(kRanges[state.range(0)]);
+  const History::List events = f.singletons->history()->events();
+  for (auto _ : state) {
+    f.singletons->history()->setEvents(events);  // the same events as a new list
+    ui::Node list = HistoryView{model}.body();
+    benchmark::DoNotOptimize(list);
+    f.log.clear();
+  }
+  state.SetLabel(HistoryViewModel::text(model->timeRange()));
+}
+BENCHMARK(BM_HistoryListDrawingAfterAChange)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_MakePracticeTimeDetailModel(benchmark::State& state) {
   Fixture& f = fixture();

@@ -1,6 +1,6 @@
-// Benchmarks of the stores with a decade of daily practice: 73,000 history events (about 9 MB of
-// JSON under "history.events") in a SQLite store on disk, with items, settings and notes beside
-// them. Measured: loading every store as start-up does, recording one session (its daily-log and
+// Benchmarks of the stores with a decade of daily practice as a user's data looks: 20 items with
+// ordinary names and about 73,900 history events (8.4 MB of JSON under "history.events") in a
+// SQLite store on disk, with notes beside them. Measured: loading every store as start-up does, recording one session (its daily-log and
 // history saves included: each a durable SQLite transaction), each history query the statistics
 // screens ask, and the resident memory of the process holding that history.
 //
@@ -22,12 +22,11 @@
 #include "model/Notes.h"
 #include "platform/defaults/UserDefaultsSqlite.h"
 #include "platform/foundation/Clock.h"
+#include "support/SeededHistory.h"
 
 namespace tarn {
 namespace {
 
-constexpr std::size_t kEventCount = 73000;
-constexpr int kDays = 3650;
 // "Now" of every benchmark: the evening of the last day of the decade (2024-01-01 20:00 UTC).
 constexpr Date kNow{725846400.0 + 20 * 3600};
 
@@ -41,36 +40,11 @@ double statusKilobytes(const std::string& field) {
   return 0.0;
 }
 
-std::vector<Exercise> makeItems() {
-  const std::vector<std::string> names = {
-      "Scales", "Arpeggios", "Bach Prelude in C major", "Étude Op. 10 No. 3", "Sight reading",
-      "Long tones", "Chromatic scale in thirds", "Hanon No. 1", "Slow movement, bars 1-32",
-      "Untitled practice", "Intonation drills", "Sonata, first movement", "Vibrato", "Shifting",
-      "Double stops", "Bowing patterns", "Rhythm studies", "Improvisation over ii-V-I",
-      "Ear training", "Memorisation", "Repertoire run-through", "Tremolo", "Trills",
-      "Dynamics", "Posture"};
-  std::vector<Exercise> items;
-  for (const std::string& name : names) items.push_back(Exercise{name, Uuid::random()});
-  return items;
-}
-
-// Twenty events a day for ten years, newest first, as recording makes them.
+// The decade as a user's data looks: 20 items with ordinary names, twenty sessions a day for
+// ten years up to kNow (tarn_seed_history's history, about 73,900 events).
+std::vector<Exercise> makeItems() { return testing::seededItems(20); }
 std::vector<HistoryEvent> makeEvents(const std::vector<Exercise>& items) {
-  std::mt19937_64 random(73000);
-  std::vector<HistoryEvent> events;
-  events.reserve(kEventCount);
-  const double today = kNow.secondsSinceReferenceDate - 20 * 3600;
-  for (std::size_t index = 0; index < kEventCount; ++index) {
-    const double day = today - static_cast<double>(index / 20) * 86400.0;
-    const double secondOfDay = 8 * 3600.0 + static_cast<double>((19 - index % 20) * 1800) +
-                               static_cast<double>(random() % 1000) / 8.0;
-    std::optional<std::int64_t> thumbsUp;
-    if (index % 10 == 0) thumbsUp = static_cast<std::int64_t>(random() % 20);
-    events.push_back(HistoryEvent{Date{day + secondOfDay}, items[random() % items.size()].name,
-                                  static_cast<std::int64_t>(1 + random() % 60), thumbsUp,
-                                  std::nullopt, Uuid::random()});
-  }
-  return events;
+  return testing::seededEvents(10, 20, 1, items, kNow);
 }
 
 // The store file, written once for the whole program.
@@ -162,7 +136,7 @@ BENCHMARK(BM_ResidentMemoryHoldingTheHistory)->Iterations(1)->Unit(benchmark::kM
 void BM_LoadAllStores(benchmark::State& state) {
   for (auto _ : state) {
     LoadedStores stores(StoreFile::shared().open());
-    benchmark::DoNotOptimize(stores.history->events().data());
+    benchmark::DoNotOptimize(stores.history->events().size());
   }
 }
 BENCHMARK(BM_LoadAllStores)->Unit(benchmark::kMillisecond);
@@ -240,6 +214,23 @@ void BM_TopItemsOfAllMonths(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TopItemsOfAllMonths)->Unit(benchmark::kMillisecond);
+
+// The totals by name of all months, from which the top-items card and detail rank the items.
+void BM_TotalsByNameOfAllMonths(benchmark::State& state) {
+  History& history = *loaded().history;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(HistoryQueries::totalsByName(history.eventsInLastMonths(History::kAllMonths)));
+  }
+}
+BENCHMARK(BM_TotalsByNameOfAllMonths)->Unit(benchmark::kMillisecond);
+
+// What every screen of the statistics reads from the memo once it holds the values: a lookup.
+void BM_StatisticsMemoHit(benchmark::State& state) {
+  History& history = *loaded().history;
+  history.statistics()->monthlyBuckets(std::nullopt);
+  for (auto _ : state) benchmark::DoNotOptimize(history.statistics()->monthlyBuckets(std::nullopt).size());
+}
+BENCHMARK(BM_StatisticsMemoHit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tarn

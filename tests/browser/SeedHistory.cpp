@@ -32,6 +32,7 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Uuid.h"
+#include "support/SeededHistory.h"
 
 namespace {
 
@@ -84,79 +85,6 @@ std::optional<Options> parse(int argc, char** argv) {
   return options;
 }
 
-std::vector<Exercise> makeItems(int count) {
-  static const char* const kNames[] = {
-      "Scales",
-      "Arpeggios in C\xE2\x99\xAF minor",
-      "\xC3\x89tude No. 3",
-      "Bach \xE2\x80\x93 Invention 8",
-      "Sight-reading",
-      "Long tones",
-      "Nocturne Op. 9 No. 2",
-      "Hanon 1\xE2\x80\x93" "10",
-      "Improvisation over a blues",
-      "Ear training",
-      "Chord voicings",
-      "Rhythm: sixteenths",
-      "Sonata in G, first movement",
-      "Tr\xC3\xA4umerei",
-      "Left hand alone",
-      "Octaves",
-      "Repertoire run-through",
-      "Jazz standards",
-      "Warm-up",
-      "Dynamics and phrasing",
-  };
-  constexpr int kNameCount = static_cast<int>(std::size(kNames));
-  std::vector<Exercise> items;
-  for (int index = 0; index < count; ++index) {
-    std::string name = kNames[index % kNameCount];
-    if (index >= kNameCount) name += " (" + std::to_string(index / kNameCount + 1) + ")";
-    items.push_back(Exercise{std::move(name), Uuid::random()});
-  }
-  return items;
-}
-
-// The events of `options.years` years of practice up to `now`, newest first, as the history
-// keeps them (it puts every new event at the front).
-std::vector<HistoryEvent> makeEvents(const Options& options, const std::vector<Exercise>& items, Date now) {
-  const Calendar& calendar = Calendar::current();
-  std::mt19937_64 random(options.seed);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  // The first items are practised most: weights 1, 1/2, 1/3, ...
-  std::vector<double> weights;
-  for (std::size_t index = 0; index < items.size(); ++index) weights.push_back(1.0 / static_cast<double>(index + 1));
-  std::discrete_distribution<std::size_t> pickItem(weights.begin(), weights.end());
-  std::lognormal_distribution<double> minutesOf(std::log(22.0), 0.55);
-
-  const Date today = calendar.startOfDay(now);
-  const Date first = calendar.addingMonths(today, -12 * options.years);
-  std::vector<HistoryEvent> events;
-  for (Date day = today; day >= first; day = calendar.addingDays(day, -1)) {
-    const DateComponents fields = calendar.components(day);
-    const bool weekend = fields.weekday == 1 || fields.weekday == 7;
-    const double practisedShare = weekend ? 0.55 : 0.8;
-    if (unit(random) >= practisedShare) continue;
-    // Sessions on a practised day, so that all days together average sessionsPerDay (about 73%
-    // of the days are practised).
-    std::poisson_distribution<int> sessionsOf(std::max(options.sessionsPerDay / 0.73 - 1.0, 0.0));
-    const int sessions = 1 + sessionsOf(random);
-    std::vector<Date> starts;
-    for (int session = 0; session < sessions; ++session) {
-      const int minuteOfDay = 7 * 60 + static_cast<int>(unit(random) * 15 * 60);  // 07:00 to 22:00
-      starts.push_back(day + minuteOfDay * 60.0 + std::floor(unit(random) * 60));
-    }
-    std::sort(starts.begin(), starts.end(), [](Date a, Date b) { return a > b; });
-    for (Date start : starts) {
-      const auto minutes = static_cast<std::int64_t>(std::clamp(minutesOf(random), 5.0, 90.0));
-      if (start + static_cast<double>(minutes) * 60 > now) continue;  // not yet over today
-      events.push_back(HistoryEvent{start, items[pickItem(random)].name, minutes, std::nullopt, std::nullopt,
-                                    Uuid::random()});
-    }
-  }
-  return events;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,8 +100,9 @@ int main(int argc, char** argv) {
   }
   std::shared_ptr<UserDefaults> defaults = std::move(opened).value();
   const Clock& clock = Clock::system();
-  const std::vector<Exercise> items = makeItems(options->items);
-  std::vector<HistoryEvent> events = makeEvents(*options, items, clock.now());
+  const std::vector<Exercise> items = testing::seededItems(options->items);
+  std::vector<HistoryEvent> events =
+      testing::seededEvents(options->years, options->sessionsPerDay, options->seed, items, clock.now());
   const std::size_t count = events.size();
 
   Exercises exercises(defaults);

@@ -1,0 +1,186 @@
+#!/usr/bin/env node
+// The real tarn over a decade of practice (tarn_seed_history --years 10 --items 20
+// --sessions-per-day 20: about 73,900 events, 8.4 MB under "history.events"), measured as a user
+// meets it through the page:
+//   1. start-up: exec to the serving line, --runs times with the decade (and once on an empty
+//      data directory), the median;
+//   2. recording a session: a stopwatch run of a minute on the practice screen of an item, then
+//      the tap that stops it: tap -> answered (the POST's answer) and tap -> drawn, for the first
+//      run after start-up and the next; the data file's size before and after (with its WAL);
+//   3. resident memory (VmRSS, and the peak VmHWM) after a tour of every screen: each History
+//      range, the practice-time detail and the top-items detail at every segment, a day
+//      breakdown, a month report, an item's practice screen with its history sheet, notes and
+//      settings, the Thanks tab.
+//
+//   node bench/decade-page.js [--tarn PATH] [--seed PATH] [--data-dir DIR] [--runs N] [--json FILE]
+//
+// Defaults: build/bench/tarn and build/bench/tarn_seed_history (cmake --preset bench && cmake
+// --build --preset bench). --data-dir takes a seeded directory, copied first so that the run
+// leaves it as it was; without it a decade is seeded into a fresh one. --json writes the figures
+// for bench/run.sh's table. The two recordings take a minute each: a run under a minute records
+// no history event.
+"use strict";
+
+const { execFileSync, spawn } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const readline = require("node:readline");
+const h = require(path.join(__dirname, "..", "tests", "browser", "harness.js"));
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const at = args.indexOf(name);
+  return at >= 0 ? args[at + 1] : fallback;
+};
+const build = path.join(__dirname, "..", "build", "bench");
+const tarn = option("--tarn", path.join(build, "tarn"));
+const seed = option("--seed", path.join(build, "tarn_seed_history"));
+const givenDataDir = option("--data-dir", null);
+const runs = Number(option("--runs", 7));
+const jsonFile = option("--json", null);
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const megabytes = (bytes) => bytes / (1024 * 1024);
+const statusKb = (pid, field) => {
+  const line = fs.readFileSync(`/proc/${pid}/status`, "utf8").split("\n").find((l) => l.startsWith(field + ":"));
+  return line ? Number(line.split(/\s+/)[1]) : NaN;
+};
+const storeBytes = (dir) => ["standard.sqlite3", "standard.sqlite3-wal"]
+  .map((name) => path.join(dir, name))
+  .reduce((sum, file) => sum + (fs.existsSync(file) ? fs.statSync(file).size : 0), 0);
+
+// Milliseconds from spawning tarn to its serving line; tarn is stopped again.
+function startUp(dataDir) {
+  return new Promise((resolve, reject) => {
+    const started = process.hrtime.bigint();
+    const child = spawn(tarn, ["--no-browser", "--data-dir", dataDir, "--port", "0"], { stdio: ["ignore", "pipe", "pipe"] });
+    const timer = setTimeout(() => { child.kill("SIGKILL"); reject(new Error("no serving line in 20 s")); }, 20000);
+    const lines = readline.createInterface({ input: child.stdout });
+    lines.on("line", (line) => {
+      if (!/ is serving http/.test(line)) return;
+      const ms = Number(process.hrtime.bigint() - started) / 1e6;
+      clearTimeout(timer);
+      child.on("exit", () => resolve(ms));
+      child.kill("SIGTERM");
+    });
+    child.on("error", reject);
+  });
+}
+
+(async () => {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tarn-decade-page-"));
+  const emptyDir = fs.mkdtempSync(path.join(os.tmpdir(), "tarn-decade-empty-"));
+  const figures = { load: os.loadavg()[0] };
+  let server = null;
+  let browser = null;
+  try {
+    if (givenDataDir) {
+      fs.cpSync(givenDataDir, dataDir, { recursive: true });
+    } else {
+      process.stdout.write(execFileSync(seed, ["--data-dir", dataDir, "--years", "10", "--items", "20",
+        "--sessions-per-day", "20"], { encoding: "utf8", timeout: 300000 }));
+    }
+
+    // 1. Start-up, after one launch that warms the file cache.
+    await startUp(emptyDir);
+    figures.startupEmptyMs = await startUp(emptyDir);
+    await startUp(dataDir);
+    const times = [];
+    for (let run = 0; run < runs; ++run) times.push(await startUp(dataDir));
+    figures.startupMs = median(times);
+    console.log(`start-up with the decade, exec to serving line: median ${figures.startupMs.toFixed(1)} ms over ${runs} ` +
+      `(${times.map((t) => t.toFixed(0)).join(", ")}); empty data directory ${figures.startupEmptyMs.toFixed(1)} ms`);
+
+    // 2. Recording, through the page.
+    figures.storeBeforeMB = megabytes(storeBytes(dataDir));
+    server = await h.startServer(tarn, ["--no-browser", "--data-dir", dataDir, "--port", "0"]);
+    browser = await h.launchBrowser();
+    const { page } = await h.openPhonePage(browser, server.address, "light");
+    const byId = (id) => page.locator(`[data-testid="${id}"]`);
+    const settled = () => page.evaluate(() => window.tarnPage.settled());
+    const row = page.locator('[data-testid="ExerciseRow"]').first();
+    await h.eventually(async () => (await row.count()) > 0, "a row of the practice list");
+    const itemName = (await row.textContent()).trim();
+    await row.click();
+    await settled();
+    await h.eventually(async () => (await byId("stopwatch").count()) > 0, "the practice screen's stopwatch", 10000);
+
+    const record = async (label) => {
+      await byId("stopwatch").click();  // starts it
+      await settled();
+      await new Promise((r) => setTimeout(r, 61000));
+      const result = await page.evaluate(async () => {
+        const key = document.querySelector('[data-testid="stopwatch"]').dataset.key;
+        const before = window.tarnPage.version;
+        const started = performance.now();
+        const answer = window.tarnPage.send(key, "tap");
+        await window.tarnPage.whenVersion(before + 1);
+        const drawn = performance.now() - started;
+        await answer;
+        return { drawn, answered: performance.now() - started };
+      });
+      await settled();
+      console.log(`recording a session (${label}), stop tap -> answered ${result.answered.toFixed(1)} ms, -> drawn ${result.drawn.toFixed(1)} ms`);
+      return result;
+    };
+    const first = await record("first after start-up");
+    const next = await record("next");
+    figures.recordFirstMs = first.answered;
+    figures.recordNextMs = next.answered;
+    figures.storeAfterMB = megabytes(storeBytes(dataDir));
+    console.log(`data file with its log: ${figures.storeBeforeMB.toFixed(1)} MB before, ${figures.storeAfterMB.toFixed(1)} MB after two recordings`);
+
+    // 3. A tour of every screen, then the resident memory.
+    const tap = async (locator) => { await locator.first().click(); await settled(); };
+    const segment = (text) => tap(page.locator(".segment", { hasText: text }));
+    const back = () => tap(byId("back_button"));
+    const chooseRange = async (text) => {
+      await tap(page.locator(".nav-bar .menu-label"));
+      await tap(page.locator(".menu.open .menu-popup .button", { hasText: text }));
+    };
+    const segments = ["7 Days", "30 Days", "12 Months", "All Months"];
+    await tap(page.locator('[aria-label="show exercise history"]'));
+    for (const name of segments) {
+      if (await page.locator(".sheet .segment", { hasText: name }).count()) await segment(name);
+    }
+    await page.keyboard.press("Escape");
+    await settled();
+    for (const label of ["show exercise notes", "show exercise settings"]) {
+      const button = page.locator(`[aria-label="${label}"]`);
+      if (await button.count()) { await tap(button); await page.keyboard.press("Escape"); await settled(); }
+    }
+    await tap(byId("history_tab"));
+    for (const range of ["7 days", "30 days", "12 months", "All months"]) await chooseRange(range);
+    await tap(page.locator("text=In total, you've practiced"));
+    for (const name of segments) await segment(name);
+    await segment("30 Days");
+    await tap(page.locator("text=/^\\d\\d\\/\\d\\d\\/\\d\\d: /"));
+    await back();
+    await segment("All Months");
+    await tap(page.locator("text=/^[A-Z][a-z]{2} \\d{4}: /"));
+    await tap(page.locator("text=/, \\d+(h|m)/"));
+    await back();
+    await back();
+    await back();
+    await tap(byId("TopExercisesOverviewView"));
+    for (const name of segments) await segment(name);
+    await back();
+    await tap(byId("thanks_tab"));
+    await tap(byId("history_tab"));
+    figures.rssTourMB = statusKb(server.child.pid, "VmRSS") / 1024;
+    figures.rssPeakMB = statusKb(server.child.pid, "VmHWM") / 1024;
+    console.log(`resident memory after visiting every screen (item "${itemName}"): ${figures.rssTourMB.toFixed(1)} MB, ` +
+      `peak ${figures.rssPeakMB.toFixed(1)} MB`);
+    if (page.problems.length) console.log(`page problems: ${page.problems.join("; ")}`);
+  } finally {
+    if (browser) await browser.close();
+    if (server) await h.stopServer(server);
+    fs.rmSync(dataDir, { recursive: true, force: true });
+    fs.rmSync(emptyDir, { recursive: true, force: true });
+  }
+  if (jsonFile) fs.writeFileSync(jsonFile, JSON.stringify(figures, null, 2));
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
