@@ -202,7 +202,7 @@ TEST_F(HistoryStore, AnUnreadableStoredHistoryIsKeptAsideBeforeTheFirstSave) {
       {"not a list", DefaultsValue::data(R"({"events":[]})")},
       {"a string value", DefaultsValue::string("[]")},
       {"a good list under a kind the store does not know",
-       DefaultsValue::unreadable({"json", DefaultsValue::Data{encodeJsonText(History::List{
+       DefaultsValue::unreadable({"json", DefaultsValue::Data{encodeJsonText(std::vector<HistoryEvent>{
                                               HistoryEvent{Date{1}, "A", 3, std::nullopt, std::nullopt,
                                                            Uuid::random()}}).value()}})},
       {"an integer in a data row", DefaultsValue::unreadable({"data", std::int64_t{5}})},
