@@ -31,7 +31,8 @@ struct PracticeListExercisesSection {
 
   struct Row {
     Exercise exercise;
-    /// The latest date among all of the item's history events; none without events.
+    /// The latest date among all of the item's history events, those of implausible dates left
+    /// out as in every History query; none without events.
     std::optional<Date> lastPracticedDate;
     /// Minutes of the item's events within the sort time range (saturating).
     std::int64_t recentTotalPracticeTime = 0;

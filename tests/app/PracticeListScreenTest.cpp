@@ -106,6 +106,20 @@ TEST_F(PracticeListScreen, TheSortMenuOrdersTheItemsAndTheChoiceOutlivesTheLaunc
   EXPECT_EQ(itemRowTexts(), (std::vector<std::string>{"Etude 2", "01/01/24", "Etude 10", "12/30/23", "Scales", "12/13/23"}));
 }
 
+TEST_F(PracticeListScreen, EventsOfImplausibleDatesShowInNoRowAndOrderNothing) {
+  // Scales has one plausible event of 20 days ago and two the history keeps but counts nowhere:
+  // one dated 1e300 s ahead and one of the year 1304.
+  seed(History::kKey, std::vector<HistoryEvent>{event("Scales", 30, -1e300 / kDay), event("Scales", 40, 263'000),
+                                                event("Scales", 7, 20), event("Etude 2", 10, 1),
+                                                event("Etude 10", 5, 3)});
+  auto& ui = launchWithItems({scales, etude2, etude10});
+
+  ui.choose(byId("sort_order_menu"), {"Most Recent"});
+  EXPECT_EQ(itemRowTexts(), (std::vector<std::string>{"Etude 2", "01/01/24", "Etude 10", "12/30/23", "Scales", "12/13/23"}));
+  ui.choose(byId("sort_order_menu"), {"Most Practiced", "All time"});
+  EXPECT_EQ(itemRowTexts(), (std::vector<std::string>{"Etude 2", "10m", "Scales", "7m", "Etude 10", "5m"}));
+}
+
 TEST_F(PracticeListScreen, SearchFiltersEverySection) {
   seed(DailyLog::kKey, std::vector<PracticeSession>{session(scales, 60)});
   auto& ui = launchWithItems({scales, etude2}, {item("Old etude")});
