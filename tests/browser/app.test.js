@@ -110,7 +110,9 @@ test("the main road: open the item, add another, run a timer, see the session in
   await byId("back_button").click();
   const logged = page.locator(".section", { hasText: "Scales" }).first();
   await expectShown(logged, "today's log");
-  assert.match(await logged.locator(".section-header").first().textContent(), /1M/i);
+  // Section titles are drawn as the program gives them: the log's minutes as "1m", "Items" as written.
+  assert.match(await logged.locator(".section-header").first().innerText(), /^\s*[A-Z][a-z]{2} \d\d \d{4} 1m$/);
+  assert.equal((await page.locator(".section-header", { hasText: "Items" }).first().innerText()).trim(), "Items");
   const merged = logged.locator(".row", { hasText: "Scales" });
   assert.equal(await merged.count(), 1, "the two runs of Scales are not merged into one row");
   assert.ok(seconds(await merged.textContent()) > 60, `the merged row shows "${await merged.textContent()}"`);
@@ -146,7 +148,7 @@ test("the main road: open the item, add another, run a timer, see the session in
   await search.fill("");
 
   // A section header takes taps over its whole width: near its far end and in its margin.
-  const items = page.locator(".section", { hasText: "ITEMS" }).first();
+  const items = page.locator(".section", { hasText: "Items" }).first();
   const header = await items.locator(".section-header").first().boundingBox();
   const itemRows = page.locator('[data-testid="ExerciseRow"]');
   await page.mouse.click(header.x + header.width - 4, header.y + header.height / 2);
