@@ -99,9 +99,24 @@ void PracticeListViewModel::rebuildExerciseRows() {
 
 // ---- Sections ----
 
+Exercise PracticeListViewModel::currentItem(const Exercise& copy) const {
+  const auto hasId = [&copy](const Exercise& candidate) { return candidate.id == copy.id; };
+  const std::vector<Exercise>& active = exercises()->items();
+  if (const auto found = std::find_if(active.begin(), active.end(), hasId); found != active.end()) return *found;
+  const std::vector<Exercise>& archived = exercises()->archivedItems();
+  if (const auto found = std::find_if(archived.begin(), archived.end(), hasId); found != archived.end()) return *found;
+  return copy;
+}
+
 std::vector<PracticeListViewModel::DailyLogSection::Row> PracticeListViewModel::todaysRows() const {
   auto self = std::const_pointer_cast<PracticeListViewModel>(shared_from_this());
-  return DailyLogSection::todaysRows(unfilteredRecentPracticeSessions(), *options_.clock,
+  // A session carries a copy of its item. A rename reaches the item store at once and the daily
+  // log a little later (after the history's renaming job), so the rows take each item as the
+  // store holds it now: the item shows once, under its new name, and its row opens the item
+  // that is renamed.
+  std::vector<PracticeSession> sessions = unfilteredRecentPracticeSessions();
+  for (PracticeSession& session : sessions) session.exercise = currentItem(session.exercise);
+  return DailyLogSection::todaysRows(sessions, *options_.clock,
                                      self->weakly([](PracticeListViewModel& model, const PracticeSession& session) {
                                        model.archiveFromDailyLog(session);
                                      }));
@@ -190,20 +205,8 @@ void PracticeListViewModel::archiveExercise(const Exercise& exercise) { exercise
 
 void PracticeListViewModel::archiveFromDailyLog(const PracticeSession& session) {
   // The session carries a copy of its item, which a rename may have overtaken: the item is
-  // the store's entry of that id (an active one, else an archived one; the copy only when the
-  // store has neither), and today's sessions go by that id too.
-  const Uuid& id = session.exercise.id;
-  const auto hasId = [&id](const Exercise& candidate) { return candidate.id == id; };
-  Exercise item = session.exercise;
-  if (const auto active = std::find_if(exercises()->items().begin(), exercises()->items().end(), hasId);
-      active != exercises()->items().end()) {
-    item = *active;
-  } else if (const auto archived = std::find_if(exercises()->archivedItems().begin(),
-                                                exercises()->archivedItems().end(), hasId);
-             archived != exercises()->archivedItems().end()) {
-    item = *archived;
-  }
-  exercises()->archive(item, [weak = weak_from_this()](const Exercise& archived) {
+  // the store's entry of that id, and today's sessions go by that id too.
+  exercises()->archive(currentItem(session.exercise), [weak = weak_from_this()](const Exercise& archived) {
     if (!weak.lock()) return;
     mainQueue().async([weak, id = archived.id] {
       auto self = weak.lock();

@@ -158,6 +158,10 @@ class PracticeListViewModel final : public ObservableObject,
   void subscribe();
   void rebuildExerciseRows();
   void alertPresentationDidChange(bool isPresented);
+  /// The store's entry of `copy`'s id: an active one, else an archived one; `copy` when the
+  /// store has neither.
+  Exercise currentItem(const Exercise& copy) const;
+  /// Today's rows of the daily log, each session's item as the store holds it now.
   std::vector<DailyLogSection::Row> todaysRows() const;
   template <class F>
   auto weakly(F action);

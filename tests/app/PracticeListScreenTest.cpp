@@ -188,6 +188,53 @@ TEST_F(PracticeListScreen, AMergedDailyLogRowStaysOpenToItsArchiveActionWhileTim
   EXPECT_TRUE(app->singletons().dailyLog()->practiceSessions().empty());
 }
 
+TEST_F(PracticeListScreen, EachSectionKeepsItsExpansionWhileTheOthersComeAndGo) {
+  auto& ui = launchWithItems({scales, etude2, etude10});
+  const auto sessions = app->singletons().dailyLog();
+  ui.tap(byText(" Items"));  // collapsed by the user
+  sessions->appendSession(session(scales, 60));
+  ui.advance(0);
+  EXPECT_TRUE(ui.exists(byText("01:00"))) << "the daily log enters expanded";
+  EXPECT_TRUE(itemRowTexts().empty()) << "the items stay collapsed when the log enters above them";
+
+  ui.tap(byText(" Jan 02 2024 1m"));  // the log collapsed, then gone and back
+  sessions->setPracticeSessions({});
+  ui.advance(0);
+  sessions->appendSession(session(etude2, 120));
+  ui.advance(0);
+  EXPECT_TRUE(ui.exists(byText("02:00"))) << "a daily log that comes back starts expanded";
+  EXPECT_TRUE(itemRowTexts().empty());
+
+  ui.tap(byText(" Items"));
+  ui.swipe(byText("Scales"), ui::Swipe::Full);  // the first archived item: the archive enters collapsed
+  EXPECT_FALSE(ui.exists(byText("Scales")));
+  ui.tap(byText(" Archive"));
+  ui.swipe(byText("Scales"), ui::Swipe::Full);  // unarchived: the archive leaves
+  ui.swipe(byText("Etude 10"), ui::Swipe::Full);
+  EXPECT_TRUE(ui.exists(byText(" Archive")));
+  EXPECT_FALSE(ui.exists(byText("Etude 10"))) << "an archive that comes back starts collapsed";
+  EXPECT_EQ(itemRowTexts(), std::vector<std::string>{"Scales"}) << "the items stay expanded throughout";
+}
+
+TEST_F(PracticeListScreen, ARenamedItemShowsOnceUnderItsNewNameBeforeTheLogFollows) {
+  // A rename reaches the item store at once and today's sessions only after the history's job:
+  // in between, the list still shows the item once, by the name the store holds.
+  seed(DailyLog::kKey, std::vector<PracticeSession>{session(scales, 300, 900), session(scales, 120, 100)});
+  auto& ui = launchWithItems({scales, etude2});
+  app->singletons().exercises()->rename(scales, "Scales in thirds", {});
+  ui.advance(0);
+  ASSERT_EQ(app->singletons().dailyLog()->practiceSessions().front().exercise.name, "Scales") << "the log not yet renamed";
+
+  EXPECT_EQ(ui.count(byText("Scales in thirds")), 1U);
+  EXPECT_FALSE(ui.exists(byText("Scales")));
+  EXPECT_TRUE(ui.exists(byText("07:00"))) << "one merged row of the log";
+  EXPECT_EQ(itemRowTexts(), std::vector<std::string>{"Etude 2"});
+  ui.setText(byKind(Kind::SearchField), "thirds");
+  EXPECT_TRUE(ui.exists(byText("07:00"))) << "the log's row found by the new name";
+  ui.tap(byText("Scales in thirds"));
+  EXPECT_EQ(screenTitle(), "Scales in thirds") << "the row opens the item as the store holds it";
+}
+
 TEST_F(PracticeListScreen, ARatingRequestFollowsTheListsReturnByOneSecond) {
   seed(History::kKey, std::vector<HistoryEvent>{event("Scales", 181, 30)});
   auto& ui = launchWithItems({scales, etude2});
