@@ -31,6 +31,18 @@ using namespace tarn::ui;
 
 int bigRows = 0;
 
+// The big section is a component of its own, as a long list of an app's screen is: a tap that
+// changes the rest of the screen leaves its rows as they stand.
+Node manyRows() {
+  return Component("ManyRows", [](Scope&) {
+    std::vector<Node> rows;
+    for (int row = 0; row < bigRows; ++row) {
+      rows.push_back(HStack(Image("metronome"), Text("Row " + std::to_string(row))).identity("row" + std::to_string(row)));
+    }
+    return Section(Text("Many rows"), std::move(rows));
+  });
+}
+
 void record(const std::string& line, Binding<std::string> last) {
   std::cout << "action: " << line << std::endl;
   last.set(line);
@@ -146,10 +158,6 @@ Node practiceScreen(Scope& scope) {
       archived.set(left);
     }));
   }
-  std::vector<Node> bigRowNodes;
-  for (int row = 0; row < bigRows; ++row) {
-    bigRowNodes.push_back(HStack(Image("metronome"), Text("Row " + std::to_string(row))).identity("row" + std::to_string(row)));
-  }
   std::vector<Node> cells;
   for (int cell = 1; cell <= 6; ++cell) cells.push_back(Text("Cell " + std::to_string(cell)).padding(8).background(Color::systemGroupedBackground()));
 
@@ -218,7 +226,7 @@ Node practiceScreen(Scope& scope) {
   Node list =
       List(Text("A row outside any section").id("loose_row"), std::move(controls), Section(Text("Items"), std::move(itemRows)),
            Section(Text("Archive"), std::move(archivedRows), archiveExpanded), std::move(layout),
-           Section(Text("Many rows"), std::move(bigRowNodes)))
+           manyRows())
           .listStyle(ListStyle::InsetGrouped)
           .navigationTitle("Fixture")
           .toolbar({ToolbarItem(ToolbarPlacement::TopBarTrailing, std::move(sortMenu)),

@@ -371,13 +371,13 @@ Registration Host::addRenderer(Renderer renderer) {
   });
 }
 
-Registration Host::addTextRenderer(TextRenderer renderer) {
-  auto shared = std::make_shared<TextRenderer>(std::move(renderer));
-  textRenderers_.push_back(shared);
-  if (isStarted_) (*shared)(version_, std::make_shared<const std::string>(snapshotText(tree_, version_)));
-  return Registration([this, weak = std::weak_ptr<TextRenderer>(shared)] {
+Registration Host::addUpdateRenderer(UpdateRenderer renderer) {
+  auto shared = std::make_shared<UpdateRenderer>(std::move(renderer));
+  updateRenderers_.push_back(shared);
+  if (isStarted_) (*shared)(Update{version_, std::make_shared<const std::string>(snapshotText(tree_, version_)), nullptr, 0});
+  return Registration([this, weak = std::weak_ptr<UpdateRenderer>(shared)] {
     auto live = weak.lock();
-    std::erase(textRenderers_, live);
+    std::erase(updateRenderers_, live);
   });
 }
 
@@ -517,6 +517,9 @@ void Host::rebuildPass(bool isFull) {
     indexTree(tree_);
     graveyard_.clear();
     deadUnits_.clear();
+    moved_.clear();
+    replaced_.clear();
+    isWholeChanged_ = true;
     // The units' records may not match the tree any more: the next pass builds it whole.
     needsFullBuild_ = true;
     throw;
@@ -538,6 +541,7 @@ void Host::buildWholeTree() {
   spliceParent_ = 0;
   *context_ = BuildContext{};
   buildNode(root, kRootIdentity);
+  isWholeChanged_ = true;
   graveyard_.push_back(std::exchange(tree_, std::move(root)));
 }
 
@@ -565,6 +569,8 @@ void Host::rebuildUnit(std::uint64_t key) {
   }
   *context_ = BuildContext{};
   spliceParent_ = 0;
+  // What changed is told once the round has moved the bar items out of the new subtree.
+  replaced_.push_back(Replacement{graveyard_.size(), fresh.identityHash()});
   graveyard_.push_back(std::exchange(*anchor, std::move(fresh)));
 }
 
@@ -578,6 +584,16 @@ void Host::finishRound() {
   byIdentity_.reserve(lastIndexSize_);
   indexTree(tree_);
   lastIndexSize_ = byIdentity_.size();
+  for (const Replacement& replacement : replaced_) {
+    const Node* after = findMutable(replacement.identity);
+    if (after == nullptr) {
+      isWholeChanged_ = true;
+      continue;
+    }
+    noteReplaced(graveyard_[replacement.before], *after);
+  }
+  replaced_.clear();
+  moved_.clear();
 }
 
 void Host::checkAgainstFullBuild() {
@@ -641,6 +657,7 @@ bool Host::tryReuse(Node& node, std::uint64_t identity) {
     parent.hoists.push_back(HoistEntry{HoistEntry::Kind::Unit, 0, 0, unit->key});
   }
   reusedAnchors_.emplace(unit->anchor, unit->key);
+  moved_.insert(unit->anchor);
   return true;
 }
 
@@ -834,7 +851,10 @@ std::optional<Node> Host::takeItem(std::uint64_t identity) {
     itemPool_.erase(pooled);
     return item;
   }
-  if (Node* built = findMutable(identity)) return std::move(*built);
+  if (Node* built = findMutable(identity)) {
+    moved_.insert(identity);
+    return std::move(*built);
+  }
   return std::nullopt;
 }
 
@@ -864,11 +884,26 @@ void Host::reassembleTouchedBars() {
       auto& current = bar.mutableChildren();
       auto found = std::find_if(current.begin(), current.end(),
                                 [identity](const Node& item) { return item.identityHash() == identity; });
-      if (found != current.end()) items.push_back(std::move(*found));
+      if (found != current.end()) {
+        moved_.insert(identity);
+        items.push_back(std::move(*found));
+      }
     }
+    const Value props = bar.props();
     bar.prop("title", title ? Value(*title) : Value(nullptr));
     bar.prop("titleDisplayMode", titleDisplayModeName(mode.value_or(TitleDisplayMode::Automatic)));
-    graveyard_.push_back(detail::container(Kind::Group, std::exchange(bar.mutableChildren(), std::move(items))));
+    Node old = detail::container(Kind::Group, std::exchange(bar.mutableChildren(), std::move(items)));
+    // The bar changed where its title or its items' order did; else only inside items built anew.
+    bool isSameBar = props == bar.props() && old.children().size() == bar.children().size();
+    for (std::size_t index = 0; isSameBar && index < bar.children().size(); ++index) {
+      isSameBar = old.children()[index].identityHash() == bar.children()[index].identityHash();
+    }
+    if (isSameBar) {
+      for (std::size_t index = 0; index < bar.children().size(); ++index) diffReplaced(old.children()[index], bar.children()[index]);
+    } else {
+      changedRoots_.insert(bar.identityHash());
+    }
+    graveyard_.push_back(std::move(old));
   }
 }
 
@@ -1350,10 +1385,100 @@ void Host::publish() {
     auto renderers = renderers_;
     for (auto& renderer : renderers) (*renderer)(document);
   }
-  if (!textRenderers_.empty()) {
-    auto text = std::make_shared<const std::string>(snapshotText(tree_, version_));
-    auto renderers = textRenderers_;
-    for (auto& renderer : renderers) (*renderer)(version_, text);
+  if (!updateRenderers_.empty() || isChecking_) {
+    Update update{version_, std::make_shared<const std::string>(snapshotText(tree_, version_)), nullptr, version_ - 1};
+    if (!isWholeChanged_) update.patch = makePatch(update.base);
+    if (isChecking_) checkPatch(update);
+    auto renderers = updateRenderers_;
+    for (auto& renderer : renderers) (*renderer)(update);
+    if (isChecking_) publishedText_ = update.text;
+  }
+  changedRoots_.clear();
+  isWholeChanged_ = false;
+}
+
+void Host::noteReplaced(const Node& before, const Node& after) {
+  // A unit whose node took another identity changes its parent's children: no patch names that.
+  if (before.identityHash() != after.identityHash()) {
+    isWholeChanged_ = true;
+    return;
+  }
+  diffReplaced(before, after);
+}
+
+void Host::diffReplaced(const Node& before, const Node& after) {
+  // A subtree moved over as it stands is the one the base has (what it held that changed since
+  // was noted when it changed).
+  if (moved_.count(after.identityHash())) return;
+  bool isSame = before.kind() == after.kind() && before.identifier() == after.identifier() &&
+                before.accessibilityLabel() == after.accessibilityLabel() && before.textValue() == after.textValue() &&
+                before.props() == after.props() && before.actions().size() == after.actions().size() &&
+                before.children().size() == after.children().size();
+  for (std::size_t index = 0; isSame && index < after.actions().size(); ++index) {
+    isSame = before.actions()[index].action == after.actions()[index].action;
+  }
+  for (std::size_t index = 0; isSame && index < after.children().size(); ++index) {
+    isSame = before.children()[index].identityHash() == after.children()[index].identityHash();
+  }
+  if (!isSame) {
+    changedRoots_.insert(after.identityHash());
+    return;
+  }
+  for (std::size_t index = 0; index < after.children().size(); ++index) {
+    diffReplaced(before.children()[index], after.children()[index]);
+  }
+}
+
+std::shared_ptr<const std::string> Host::makePatch(std::int64_t base) const {
+  if (changedRoots_.count(tree_.identityHash())) return nullptr;  // the root itself: the whole tree
+  // The outermost changed subtrees, in tree order. Each stands where the base had a node of
+  // its identity: a node of a new identity only appears under a parent that changed.
+  std::vector<const Node*> roots;
+  std::vector<const Node*> pending{&tree_};
+  while (!pending.empty() && !changedRoots_.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    if (changedRoots_.count(node->identityHash())) {
+      roots.push_back(node);
+      continue;
+    }
+    for (auto child = node->children().rbegin(); child != node->children().rend(); ++child) pending.push_back(&*child);
+  }
+  std::string patch = "{\"version\":" + std::to_string(version_) + ",\"base\":" + std::to_string(base) + ",\"replace\":[";
+  for (std::size_t index = 0; index < roots.size(); ++index) {
+    if (index > 0) patch += ',';
+    patch += "{\"key\":\"" + roots[index]->key() + "\",\"node\":";
+    appendSnapshotNode(patch, *roots[index]);
+    patch += '}';
+  }
+  patch += "]}";
+  return std::make_shared<const std::string>(std::move(patch));
+}
+
+void Host::checkPatch(const Update& update) const {
+  if (!update.patch || !publishedText_) return;
+  Value patched = Value::parse(*publishedText_);
+  const Value patch = Value::parse(*update.patch);
+  std::unordered_map<std::string, Value*> byKey;
+  std::vector<Value*> pending{&patched["root"]};
+  while (!pending.empty()) {
+    Value* node = pending.back();
+    pending.pop_back();
+    byKey[(*node)["key"].get<std::string>()] = node;
+    for (Value& child : (*node)["children"]) pending.push_back(&child);
+  }
+  for (const Value& replacement : patch["replace"]) {
+    auto found = byKey.find(replacement["key"].get<std::string>());
+    if (found == byKey.end()) {
+      throw std::logic_error("ui::Host: the patch replaces " + replacement["key"].get<std::string>() +
+                             ", which the tree before did not have");
+    }
+    *found->second = replacement["node"];
+  }
+  patched["version"] = update.version;
+  if (patched != Value::parse(*update.text)) {
+    throw std::logic_error("ui::Host: the patch from version " + std::to_string(update.base) +
+                           " does not give version " + std::to_string(update.version) + ": " + *update.patch);
   }
 }
 

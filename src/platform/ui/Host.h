@@ -70,9 +70,19 @@ namespace tarn::ui {
 class Host {
  public:
   using Renderer = std::function<void(const Value& snapshot)>;
-  /// Gets the snapshot as compact JSON text, written straight from the tree (about half the
-  /// cost of building the Value and dumping it), shared so that server threads may keep it.
-  using TextRenderer = std::function<void(std::int64_t version, const std::shared_ptr<const std::string>& text)>;
+  /// A new tree for a renderer that passes it on: the snapshot document as compact JSON text,
+  /// written straight from the tree, and the patch from the tree before, made from the subtrees
+  /// the rebuild replaced (docs/ui-snapshot.md: {"version", "base", "replace": [{"key", "node"}]},
+  /// the smallest changed subtrees, none overlapping, each a node of the base). Shared, so that
+  /// server threads may keep them.
+  struct Update {
+    std::int64_t version = 0;
+    std::shared_ptr<const std::string> text;
+    /// None for the first tree a renderer gets, after a whole rebuild, or when the root changed.
+    std::shared_ptr<const std::string> patch;
+    std::int64_t base = 0;
+  };
+  using UpdateRenderer = std::function<void(const Update& update)>;
 
   /// Takes the root view; nothing is built until start().
   explicit Host(ComponentBody root);
@@ -108,8 +118,8 @@ class Host {
 
   /// Calls `renderer` with each new snapshot (and once now, when started). Main thread.
   [[nodiscard]] Registration addRenderer(Renderer renderer);
-  /// The same for a renderer that wants the snapshot as text.
-  [[nodiscard]] Registration addTextRenderer(TextRenderer renderer);
+  /// The same for a renderer that wants the snapshot as text and patch (the first without patch).
+  [[nodiscard]] Registration addUpdateRenderer(UpdateRenderer renderer);
 
   /// Runs the handler of `event`; false (and a logged line) when the event was dropped.
   bool dispatch(const Event& event);
@@ -200,6 +210,10 @@ class Host {
   void runLifecycle(std::vector<LifecycleEntry> entries, std::vector<ChangeRecord> changes);
   void sweep();
   void publish();
+  void noteReplaced(const Node& before, const Node& after);
+  void diffReplaced(const Node& before, const Node& after);
+  std::shared_ptr<const std::string> makePatch(std::int64_t base) const;
+  void checkPatch(const Update& update) const;
 
   detail::IdentityState& stateFor(std::uint64_t identity);
   template <class T>
@@ -251,7 +265,18 @@ class Host {
   bool needsFullBuild_ = false;
   bool isChecking_ = false;
   std::vector<std::shared_ptr<Renderer>> renderers_;
-  std::vector<std::shared_ptr<TextRenderer>> textRenderers_;
+  std::vector<std::shared_ptr<UpdateRenderer>> updateRenderers_;
+  // What changed since the last published tree: the roots of replaced subtrees, or everything.
+  std::unordered_set<std::uint64_t> changedRoots_;
+  bool isWholeChanged_ = true;
+  std::unordered_set<std::uint64_t> moved_;   // nodes moved over as they stand, this round
+  // The units rebuilt this round: the old subtree (in graveyard_) and the new one's identity.
+  struct Replacement {
+    std::size_t before = 0;
+    std::uint64_t identity = 0;
+  };
+  std::vector<Replacement> replaced_;
+  std::shared_ptr<const std::string> publishedText_;  // the last tree published, for the check
   Registration afterJob_;
 };
 

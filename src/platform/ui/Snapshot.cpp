@@ -66,6 +66,8 @@ Value snapshotNode(const Node& node) {
   return out;
 }
 
+void appendSnapshotNode(std::string& out, const Node& node) { writeNode(out, node); }
+
 Value makeSnapshot(const Node& root, std::int64_t version) {
   Value out = Value::object();
   out["version"] = version;

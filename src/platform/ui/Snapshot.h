@@ -17,5 +17,7 @@ Value snapshotNode(const Node& node);
 Value makeSnapshot(const Node& root, std::int64_t version);
 /// The same document as compact JSON text, written directly (faster than dumping the Value).
 std::string snapshotText(const Node& root, std::int64_t version);
+/// Appends the snapshot node of `node` and its subtree to `out` as compact JSON text.
+void appendSnapshotNode(std::string& out, const Node& node);
 
 }  // namespace tarn::ui

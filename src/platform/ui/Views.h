@@ -7,10 +7,10 @@
 
 #include <functional>
 #include <memory>
-#include <type_traits>
-#include <typeinfo>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -190,8 +190,11 @@ template <class F>
 Node Component(std::string type, F body) {
   detail::ComponentInputs inputs;
   inputs.type = &typeid(F);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(std::addressof(body));
-  inputs.bytes.assign(bytes, bytes + sizeof(F));
+  // A closure without captures has no bytes that mean anything.
+  if constexpr (!std::is_empty_v<F>) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(std::addressof(body));
+    inputs.bytes.assign(bytes, bytes + sizeof(F));
+  }
   Node node = Component(std::move(type), ComponentBody(std::move(body)));
   node.extras().componentInputs = std::move(inputs);
   return node;

@@ -1,7 +1,5 @@
 #include "platform/web/HostBridge.h"
 
-#include "platform/web/SnapshotPatch.h"
-
 #include <cassert>
 #include <optional>
 #include <string>
@@ -61,26 +59,19 @@ HostBridge::HostBridge(ui::Host& host, MainQueue& queue) : host_(host), queue_(q
 void HostBridge::publishTo(SnapshotHub& hub) {
   assert(queue_.isCurrent() && "publishTo runs on the main queue");
   assert(host_.isStarted() && "start the Host before connecting it to the page");
-  renderer_ = host_.addRenderer([this, &hub](const ui::Value& snapshot) {
-    const auto version = static_cast<std::uint64_t>(snapshot.value("version", std::int64_t{0}));
+  renderer_ = host_.addUpdateRenderer([this, &hub](const ui::Host::Update& update) {
+    const auto version = static_cast<std::uint64_t>(update.version);
     // The hub only takes newer versions; a repeat of the one it has changes nothing for the page.
     if (version <= hub.latest().version) return;
     Snapshot next;
     next.version = version;
-    auto document = std::make_shared<SnapshotDocument>();
-    next.document = document;
-    if (previous_) {
-      const ui::Value& before = previous_->value();
-      if (std::optional<ui::Value> patch = SnapshotPatch::between(before, snapshot)) {
-        next.patch = std::make_shared<const std::string>(patch->dump());
-        next.base = before.value("version", std::uint64_t{0});
-      }
+    next.json = update.text;
+    // The Host's patch names the version just before; a stream that has that one takes it.
+    if (update.patch && static_cast<std::uint64_t>(update.base) == hub.latest().version) {
+      next.patch = update.patch;
+      next.base = static_cast<std::uint64_t>(update.base);
     }
     hub.publish(std::move(next));
-    // The streams send the patch while the tree is copied for the next patch and for readers
-    // of the whole document.
-    document->fill(snapshot);
-    previous_ = std::move(document);
     publishedVersion_.store(version);
   });
 }

@@ -1,6 +1,6 @@
 // HostBridge: joins the program's ui::Host to the page server. It hands every snapshot the Host
-// publishes to the server's SnapshotHub (on the main queue, as the Host publishes), with its
-// patch against the one before (SnapshotPatch), and it is the server's EventSink: an event is
+// publishes to the server's SnapshotHub (on the main queue, as the Host publishes), as text with
+// the Host's patch from the version before, and it is the server's EventSink: an event is
 // checked for its shape on the server's thread and posted to the main queue, where one job
 // dispatches it, rebuilds what it changed and answers with the version that shows it. The answer
 // never waits for the queue to go quiet: jobs posted before the event run first, and then only
@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Registration.h"
@@ -43,7 +42,6 @@ class HostBridge final : public EventSink {
   ui::Host& host_;
   MainQueue& queue_;
   std::atomic<std::uint64_t> publishedVersion_{0};
-  std::shared_ptr<SnapshotDocument> previous_;  // the last published snapshot, for the next patch; main queue
   Registration renderer_;
 };
 

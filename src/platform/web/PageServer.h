@@ -6,7 +6,7 @@
 //   GET  /page.js ...    the page's script, style sheet and other files (PageAssets)
 //   GET  /api/tree       the latest snapshot; header X-Tarn-Version carries its version
 //   GET  /api/stream     text/event-stream, id = version: the latest snapshot at once (event
-//                        "snapshot"), then each newer version: event "patch" (SnapshotPatch) when
+//                        "snapshot"), then each newer version: event "patch" (the Host's) when
 //                        the stream sent the patch's base, else the whole snapshot. Versions
 //                        published while a stream is still sending are coalesced into the newest
 //                        (sent whole). A comment line as keep-alive. At most `maxStreams` streams

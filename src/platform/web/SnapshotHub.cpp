@@ -7,7 +7,7 @@ namespace tarn::web {
 SnapshotHub::SnapshotHub() { latest_.json = std::make_shared<const std::string>("null"); }
 
 void SnapshotHub::publish(Snapshot snapshot) {
-  assert((snapshot.json || snapshot.document) && "a snapshot needs its text or document");
+  assert(snapshot.json && "a snapshot needs its text");
   std::lock_guard delivering(delivering_);
   std::shared_ptr<const Listener> listener;
   {

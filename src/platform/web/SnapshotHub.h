@@ -16,27 +16,20 @@
 #include <mutex>
 #include <string>
 
-#include "platform/web/SnapshotDocument.h"
-
 namespace tarn::web {
 
 struct Snapshot {
   std::uint64_t version = 0;
-  /// The whole snapshot document as the page reads it: its text, or the document, which text()
-  /// writes out when a reader needs it (most updates go out as patches, so the main queue does
-  /// not pay for the text of every version).
+  /// The whole snapshot document as the page reads it, as text.
   std::shared_ptr<const std::string> json;
-  std::shared_ptr<const SnapshotDocument> document;
-  /// The change from version `base` to this one (SnapshotPatch), when there is one; a reader
-  /// that has `base` may take it instead of the whole document.
+  /// The change from version `base` to this one (the Host's patch of the subtrees it replaced),
+  /// when there is one; a reader that has `base` may take it instead of the whole document.
   std::shared_ptr<const std::string> patch;
   std::uint64_t base = 0;
 
-  /// The document's text. Any thread; waits for the document's fill (SnapshotDocument), which
-  /// the main queue makes right after publishing.
+  /// The document's text ("null" when there is none). Any thread.
   std::shared_ptr<const std::string> text() const {
     if (json) return json;
-    if (document) return document->text();
     return std::make_shared<const std::string>("null");
   }
 };

@@ -298,9 +298,9 @@ TEST_F(HostFixture, RenderersGetOneSnapshotPerJobThatChangedSomething) {
   std::vector<Value> texts;
   host.start();
   auto registration = host.addRenderer([&](const Value& snapshot) { snapshots.push_back(snapshot); });
-  auto textRegistration = host.addTextRenderer([&](std::int64_t version, const std::shared_ptr<const std::string>& text) {
-    texts.push_back(Value::parse(*text));
-    EXPECT_EQ(texts.back()["version"], version);
+  auto textRegistration = host.addUpdateRenderer([&](const Host::Update& update) {
+    texts.push_back(Value::parse(*update.text));
+    EXPECT_EQ(texts.back()["version"], update.version);
   });
   ASSERT_EQ(snapshots.size(), 1u);  // the current tree at once
   mainQueue().async([&] {
@@ -314,6 +314,100 @@ TEST_F(HostFixture, RenderersGetOneSnapshotPerJobThatChangedSomething) {
   EXPECT_EQ(snapshots[1]["version"].get<int>(), snapshots[0]["version"].get<int>() + 1);
   EXPECT_EQ(snapshots[1]["root"]["key"], snapshots[0]["root"]["key"]);
   EXPECT_EQ(texts, snapshots) << "both forms carry the same documents";
+}
+
+TEST_F(HostFixture, AnUpdateCarriesThePatchOfWhatTheRebuildReplaced) {
+  Published<int> left{0};
+  Published<int> right{0};
+  Host host([&](Scope&) {
+    return VStack(Component("Left", [&](Scope&) { return Text("left " + std::to_string(left.get())); }),
+                  Component("Right", [&](Scope&) { return VStack(Text("right"), Text(std::to_string(right.get()))); }));
+  });
+  std::vector<Host::Update> updates;
+  host.start();
+  auto registration = host.addUpdateRenderer([&](const Host::Update& update) { updates.push_back(update); });
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_FALSE(updates[0].patch) << "the first tree goes whole";
+
+  right.set(5);
+  loop.drain();
+  ASSERT_EQ(updates.size(), 2u);
+  ASSERT_TRUE(updates[1].patch);
+  const Value patch = Value::parse(*updates[1].patch);
+  EXPECT_EQ(patch["version"], updates[1].version);
+  EXPECT_EQ(patch["base"], updates[0].version);
+  ASSERT_EQ(patch["replace"].size(), 1u) << patch.dump();
+  EXPECT_EQ(patch["replace"][0]["node"]["text"], "5") << "the text that changed, not its component's subtree";
+
+  host.setNeedsRebuild();
+  loop.drain();
+  ASSERT_EQ(updates.size(), 3u);
+  EXPECT_FALSE(updates[2].patch) << "a whole rebuild goes whole";
+}
+
+// Each change, made with the check on (which applies every patch to the tree before and
+// compares it with the whole text), goes out as the patch of the nodes it changed.
+TEST_F(HostFixture, EachChangeGoesOutAsThePatchOfTheNodesItChanged) {
+  Published<int> count{0};
+  Published<int> rows{2};
+  Published<bool> isEditing{false};
+  Published<NavigationPath> path;
+  Host host([&](Scope&) {
+    Node counter = Component("Counter", [&](Scope&) { return VStack(Text("counter"), Text(std::to_string(count.get())).id("count")); });
+    Node list = Component("Rows", [&](Scope&) {
+      std::vector<Node> made;
+      for (int row = 0; row < rows.get(); ++row) made.push_back(Text("row " + std::to_string(row)).identity("row" + std::to_string(row)));
+      return List(Section(Text("Rows"), std::move(made)));
+    });
+    Node editor = Component("Editor", [&](Scope&) {
+      const bool editing = isEditing.get();
+      Node text = Text(editing ? "editing" : "viewing").navigationTitle(editing ? "Edit" : "View");
+      text.toolbar({ToolbarItem(ToolbarPlacement::TopBarTrailing, Button(editing ? "Done" : "Edit", [] {}).id("edit"))});
+      return text;
+    });
+    return VStack(Text("Journal"), NavigationStack(binding(path), VStack(std::move(counter), std::move(list), std::move(editor)))
+                                       .navigationDestination<int>([](const int& value) { return Text("screen " + std::to_string(value)); }));
+  });
+  std::vector<Host::Update> updates;
+  TestDriver driver(host);
+  auto registration = host.addUpdateRenderer([&](const Host::Update& update) { updates.push_back(update); });
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::string> replaced;  // the kinds of the nodes the patch replaces, in tree order
+  };
+  const std::vector<Case> cases = {
+      {"a text inside a component", [&] { count.set(1); }, {"Text"}},
+      {"a row more: the section that holds the rows", [&] { rows.set(3); }, {"Section"}},
+      {"a title and a bar item: the bar", [&] { isEditing.set(true); }, {"NavigationBar", "Text"}},
+      {"a pushed screen: the stack",
+       [&] {
+         NavigationPath pushed;
+         pushed.append(7);
+         path.set(pushed);
+       },
+       {"NavigationStack"}},
+      {"the screen under it changes: nothing shown", [&] { count.set(2); }, {}},
+      {"back: the stack", [&] { path.set(NavigationPath()); }, {"NavigationStack"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    updates.clear();
+    c.change();
+    driver.drain();
+    if (c.replaced.empty()) {
+      EXPECT_TRUE(updates.empty() || (updates.back().patch && Value::parse(*updates.back().patch)["replace"].empty()));
+      continue;
+    }
+    ASSERT_EQ(updates.size(), 1u);
+    ASSERT_TRUE(updates[0].patch);
+    const Value patch = Value::parse(*updates[0].patch);
+    std::vector<std::string> kinds;
+    for (const Value& replacement : patch["replace"]) kinds.push_back(replacement["node"]["kind"].get<std::string>());
+    EXPECT_EQ(kinds, c.replaced) << patch.dump();
+    EXPECT_LT(updates[0].patch->size(), updates[0].text->size());
+  }
 }
 
 TEST_F(HostFixture, AValueWithoutADestinationShowsNothingAndWarnsOnce) {
