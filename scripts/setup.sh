@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarn needs on Debian, skipping what is present.
-# Usage: scripts/setup.sh [--tests]   (--tests adds the end-to-end browser tools and the sound
-#                                      server the real-time metronome test starts for itself)
+# Usage: scripts/setup.sh [--tests | --fuzz]   (--tests adds the end-to-end browser tools and the
+# sound server the real-time metronome test starts for itself; --fuzz clang and its libFuzzer and
+# sanitizer runtimes)
 #
 # Besides Debian's packages: the page's icon set (npm package @mdi/svg, compiled into the program)
 # goes into node_modules/ by the lock file in the repository's root, and with --tests the browser
@@ -15,6 +16,9 @@ packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libsqli
           libbenchmark-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(chromium pulseaudio pulseaudio-utils)
+fi
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()
