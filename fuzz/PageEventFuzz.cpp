@@ -3,12 +3,17 @@
 // page server does: either raw bodies as a POST brings them, or events for nodes of the tree on
 // display, with any action and any value. Whatever arrives, the program answers and goes on: no
 // crash, no broken invariant, and the tree it publishes stays a tree the page can draw.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,15 +92,48 @@ ui::Value fuzzedValue(fuzz::FuzzInput& input) {
   }
 }
 
-// The answer of one event, as the server would send it.
-web::EventOutcome send(web::HostBridge& bridge, nlohmann::json event) {
-  std::optional<web::EventOutcome> answer;
-  bridge.deliver(std::move(event), [&](web::EventOutcome outcome) {
-    if (answer) fail("an event was answered twice");
-    answer = std::move(outcome);
+// The main queue's side of the bridge's wait: the bridge answers on a thread of its own once the
+// queue has drained, and here this thread runs the queue. Each event opens the gate anew.
+class DrainGate {
+ public:
+  void close() {
+    std::lock_guard lock(mutex_);
+    isDrained_ = false;
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      isDrained_ = true;
+    }
+    changed_.notify_all();
+  }
+  /// The bridge's wait (its answering thread).
+  bool wait(double seconds) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return isDrained_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool isDrained_ = false;  // guarded by mutex_
+};
+
+// The answer of one event, as the server would get it: delivered, the main queue run, then the
+// bridge's reply (from its answering thread, or at once for a malformed event).
+web::EventOutcome send(web::HostBridge& bridge, DrainGate& gate, VirtualMainLoop& loop, nlohmann::json event) {
+  auto answer = std::make_shared<std::promise<web::EventOutcome>>();
+  std::future<web::EventOutcome> answered = answer->get_future();
+  auto replies = std::make_shared<std::atomic<int>>(0);
+  gate.close();
+  bridge.deliver(std::move(event), [answer, replies](web::EventOutcome outcome) {
+    if (replies->fetch_add(1) > 0) fail("an event was answered twice");
+    answer->set_value(std::move(outcome));
   });
-  if (!answer) fail("an event was never answered");
-  return *answer;
+  loop.drain();
+  gate.open();
+  if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) fail("an event was never answered");
+  return answered.get();
 }
 
 }  // namespace
@@ -116,12 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     std::unique_ptr<ui::Host> host = app->makeHost();
     web::SnapshotHub hub;
-    // The server's wait for the main queue: here the queue runs on this thread, so waiting is
-    // running it.
-    web::HostBridge bridge(*host, MainQueue::shared(), [&loop](double) {
-      loop.drain();
-      return true;
-    });
+    DrainGate gate;
+    web::HostBridge bridge(*host, MainQueue::shared(), [&gate](double seconds) { return gate.wait(seconds); });
     host->start();
     bridge.publishTo(hub);
     loop.advance(1);  // the launch push of the only item
@@ -143,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // As bytes through the server's parser: a POST's body is text, so its strings are UTF-8.
         event = nlohmann::json::parse(built.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
       }
-      const web::EventOutcome outcome = send(bridge, std::move(event));
+      const web::EventOutcome outcome = send(bridge, gate, loop, std::move(event));
       if (outcome.kind == web::EventOutcome::Kind::Applied && outcome.version != static_cast<std::uint64_t>(host->version()))
         fail("an applied event was answered with a version the page does not have");
       loop.advance(static_cast<double>(input.choice(4)) * 0.75);  // timers, delayed work, the practice clock
