@@ -110,12 +110,16 @@ test("the main road: open the item, add another, run a timer, see the session in
   await byId("back_button").click();
   const logged = page.locator(".section", { hasText: "Scales" }).first();
   await expectShown(logged, "today's log");
-  // Section titles are drawn as the program gives them: the log's minutes as "1m", "Items" as written.
-  assert.match(await logged.locator(".section-header").first().innerText(), /^\s*[A-Z][a-z]{2} \d\d \d{4} 1m$/);
-  assert.equal((await page.locator(".section-header", { hasText: "Items" }).first().innerText()).trim(), "Items");
   const merged = logged.locator(".row", { hasText: "Scales" });
   assert.equal(await merged.count(), 1, "the two runs of Scales are not merged into one row");
-  assert.ok(seconds(await merged.textContent()) > 60, `the merged row shows "${await merged.textContent()}"`);
+  const mergedSeconds = seconds(await merged.textContent());
+  assert.ok(mergedSeconds > 60, `the merged row shows "${await merged.textContent()}"`);
+  // Section titles are drawn as the program gives them ("Items" as written, the log's minutes as
+  // "1m"); the log's header sums the day in whole minutes, read from the row, since how far the
+  // fast clock ran past the minute depends on the machine's speed.
+  const logTitle = await logged.locator(".section-header").first().innerText();
+  assert.match(logTitle, new RegExp(`^\\s*[A-Z][a-z]{2} \\d\\d \\d{4} ${Math.floor(mergedSeconds / 60)}m$`), `the log's header reads "${logTitle}"`);
+  assert.equal((await page.locator(".section-header", { hasText: "Items" }).first().innerText()).trim(), "Items");
   await h.screenshot(page, "app-list-after-session");
 
   // A search in small letters finds the item practised today: in the log, not among the items.

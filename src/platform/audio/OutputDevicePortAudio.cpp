@@ -12,6 +12,17 @@
 
 #include "platform/audio/AudioTime.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_LEAK_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_LEAK_CHECKED_BUILD 1
+#endif
+#endif
+#ifdef TARN_LEAK_CHECKED_BUILD
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tarn::audio {
 namespace {
 
@@ -47,6 +58,16 @@ class QuietProbing {
   QuietProbing& operator=(const QuietProbing&) = delete;
 };
 
+// Under LeakSanitizer, what the sound libraries allocate while PortAudio probes is not counted
+// as leaked: ALSA loads device plugins for the probe and unloads them again, and what their
+// initialisers allocated stays with the library for the life of the process. The reports name
+// only an unloaded module, so no suppression file can match them.
+#ifdef TARN_LEAK_CHECKED_BUILD
+using SoundLibraryAllocations = __lsan::ScopedDisabler;
+#else
+struct SoundLibraryAllocations {};
+#endif
+
 }  // namespace
 
 OutputDevicePortAudio::~OutputDevicePortAudio() { stop(); }
@@ -73,6 +94,7 @@ int OutputDevicePortAudio::callback(const void* /*input*/, void* output, unsigne
 AudioResult<void> OutputDevicePortAudio::start(RenderSource& source, const DeviceConfig& config) {
   if (stream_) return AudioResult<void>::success();
   const QuietProbing quiet;
+  [[maybe_unused]] SoundLibraryAllocations probing;
   if (const PaError error = Pa_Initialize(); error != paNoError) {
     return AudioError{"PortAudio did not initialise: " + paText(error)};
   }
