@@ -3,17 +3,13 @@
 // page server does: either raw bodies as a POST brings them, or events for nodes of the tree on
 // display, with any action and any value. Whatever arrives, the program answers and goes on: no
 // crash, no broken invariant, and the tree it publishes stays a tree the page can draw.
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,48 +88,19 @@ ui::Value fuzzedValue(fuzz::FuzzInput& input) {
   }
 }
 
-// The main queue's side of the bridge's wait: the bridge answers on a thread of its own once the
-// queue has drained, and here this thread runs the queue. Each event opens the gate anew.
-class DrainGate {
- public:
-  void close() {
-    std::lock_guard lock(mutex_);
-    isDrained_ = false;
-  }
-  void open() {
-    {
-      std::lock_guard lock(mutex_);
-      isDrained_ = true;
-    }
-    changed_.notify_all();
-  }
-  /// The bridge's wait (its answering thread).
-  bool wait(double seconds) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return isDrained_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool isDrained_ = false;  // guarded by mutex_
-};
-
-// The answer of one event, as the server would get it: delivered, the main queue run, then the
-// bridge's reply (from its answering thread, or at once for a malformed event).
-web::EventOutcome send(web::HostBridge& bridge, DrainGate& gate, VirtualMainLoop& loop, nlohmann::json event) {
-  auto answer = std::make_shared<std::promise<web::EventOutcome>>();
-  std::future<web::EventOutcome> answered = answer->get_future();
-  auto replies = std::make_shared<std::atomic<int>>(0);
-  gate.close();
-  bridge.deliver(std::move(event), [answer, replies](web::EventOutcome outcome) {
-    if (replies->fetch_add(1) > 0) fail("an event was answered twice");
-    answer->set_value(std::move(outcome));
+// The answer of one event, as the server would get it: delivered, then the main queue run, where
+// the bridge answers once the event's job and its rebuild have run (a malformed event is answered
+// at once).
+web::EventOutcome send(web::HostBridge& bridge, VirtualMainLoop& loop, nlohmann::json event) {
+  std::optional<web::EventOutcome> answer;
+  int replies = 0;
+  bridge.deliver(std::move(event), [&answer, &replies](web::EventOutcome outcome) {
+    if (++replies > 1) fail("an event was answered twice");
+    answer = std::move(outcome);
   });
   loop.drain();
-  gate.open();
-  if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) fail("an event was never answered");
-  return answered.get();
+  if (!answer) fail("an event was never answered");
+  return *std::move(answer);
 }
 
 }  // namespace
@@ -154,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     std::unique_ptr<ui::Host> host = app->makeHost();
     web::SnapshotHub hub;
-    DrainGate gate;
-    web::HostBridge bridge(*host, MainQueue::shared(), [&gate](double seconds) { return gate.wait(seconds); });
+    web::HostBridge bridge(*host, MainQueue::shared());
     host->start();
     bridge.publishTo(hub);
     loop.advance(1);  // the launch push of the only item
@@ -177,9 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // As bytes through the server's parser: a POST's body is text, so its strings are UTF-8.
         event = nlohmann::json::parse(built.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
       }
-      const web::EventOutcome outcome = send(bridge, gate, loop, std::move(event));
-      if (outcome.kind == web::EventOutcome::Kind::Applied && outcome.version != static_cast<std::uint64_t>(host->version()))
+      const auto before = static_cast<std::uint64_t>(host->version());
+      const web::EventOutcome outcome = send(bridge, loop, std::move(event));
+      // The answer names the version that shows the event: not older than the tree it was sent
+      // to, and published (work the event started may have published more since).
+      if (outcome.kind == web::EventOutcome::Kind::Applied &&
+          (outcome.version < before || outcome.version > static_cast<std::uint64_t>(host->version()))) {
+        std::fprintf(stderr, "answered %llu, before %llu, now %lld\n", static_cast<unsigned long long>(outcome.version),
+                     static_cast<unsigned long long>(before), static_cast<long long>(host->version()));
         fail("an applied event was answered with a version the page does not have");
+      }
       loop.advance(static_cast<double>(input.choice(4)) * 0.75);  // timers, delayed work, the practice clock
     }
   }

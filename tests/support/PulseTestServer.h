@@ -8,8 +8,10 @@
 //     setenv("PULSE_SERVER", server->address().c_str(), 1);
 #pragma once
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,12 +48,24 @@ class PulseTestServer {
         "--log-target=file:" + dir + "/log", "--log-level=notice",
         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
         "-L", std::string("module-null-sink sink_name=") + kSink + " rate=48000 format=float32le channels=2"};
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
       whyNot = "fork failed";
       return nullptr;
     }
     if (pid == 0) {
+      // The server dies with the test, however the test ends, and holds none of its output: a
+      // test runner waits for every holder of a test's output to close it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
+      const int nothing = open("/dev/null", O_RDWR);
+      if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDOUT_FILENO);
+        dup2(nothing, STDERR_FILENO);
+        if (nothing > STDERR_FILENO) close(nothing);
+      }
       setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
       setenv("PULSE_RUNTIME_PATH", dir.c_str(), 1);
       setenv("PULSE_STATE_PATH", dir.c_str(), 1);

@@ -21,7 +21,7 @@ namespace tarn::web {
 
 struct EventOutcome {
   enum class Kind {
-    Applied,   // handled (or ignored as stale); `version` is the tree's version after the main queue drained
+    Applied,   // handled (or ignored as stale); `version` is the tree's version once the event and its rebuild ran
     Rejected,  // malformed: nothing changed; the server answers 400 with `error`
   };
   Kind kind = Kind::Applied;
