@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/dispatch/VirtualMainLoop.h"
 #include "platform/ui/Event.h"
@@ -39,13 +41,34 @@ TEST(Snapshot, EveryNodeHasTheEightMembersInOrder) {
   EXPECT_EQ(text["key"].get<std::string>().size(), 16u);
 }
 
+// The text is the document the JSON library writes (with its replacing handler for bytes that
+// are not UTF-8), for texts and props of every kind.
 TEST(Snapshot, TextFormIsTheSameDocument) {
-  VirtualMainLoop loop;
-  Host host([](Scope&) {
-    return List(Section(Text("Items \"quoted\" \xE2\x99\xA9"), {Toggle("On", Binding<bool>::constant(true))}));
-  });
-  TestDriver driver(host);
-  EXPECT_EQ(Value::parse(snapshotText(host.tree(), host.version())), host.snapshot());
+  struct Case {
+    const char* name;
+    std::string text;
+    Value prop;
+  };
+  const std::vector<Case> cases = {
+      {"quotes and UTF-8", "Items \"quoted\" \xE2\x99\xA9 \xF0\x9F\x8E\xB5", Value("Träumerei")},
+      {"backslash and control characters", "a\\b\n\t\r\b\f\x01\x1F\x7F", Value("\x02")},
+      {"bytes that are not UTF-8", "lone \xFF, cut \xE2\x99x, surrogate \xED\xA0\x80, overlong \xC0\xAF, end \xF0\x9F",
+       Value("\x80")},
+      {"numbers", "n", Value::array({0, -7, 4294967296LL, 18446744073709551615ULL, 1.0, 0.1, -2.5e-8, 1e21})},
+      {"nested objects", "o", Value{{"b", true}, {"n", nullptr}, {"list", Value::array({Value{{"k", "v\""}}, Value::array()})}, {"e", Value::object()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    Host host([&](Scope&) {
+      Node text = Text(c.text);
+      text.prop("extra", c.prop);
+      return List(Section(std::move(text), {Toggle("On", Binding<bool>::constant(true))}));
+    });
+    TestDriver driver(host);
+    const std::string written = host.snapshot().dump(-1, ' ', false, Value::error_handler_t::replace);
+    EXPECT_EQ(Value::parse(snapshotText(host.tree(), host.version())), Value::parse(written));
+  }
 }
 
 TEST(Snapshot, KeysAreStableAcrossRebuildsAndDistinctWithinATree) {

@@ -47,7 +47,8 @@ function apply(snapshot) {
   if (!snapshot || typeof snapshot.version !== "number" || snapshot.version <= renderedVersion) return;
   takeVersion(snapshot.version);
   const started = performance.now();
-  index(snapshot.root || null);
+  if (snapshot.reindex) snapshot.reindex();
+  else index(snapshot.root || null);
   root = snapshot.root || null;
   render(root);
   renderedVersion = snapshot.version;
