@@ -4,8 +4,8 @@
 //   1. tarn's CPU while the metronome plays 120 BPM, on the practice screen and then with
 //      History "All Months" shown (percent of one core, from /proc over --seconds);
 //   2. at 500 BPM sixteenths with History "All Months" shown, --taps taps that open and close
-//      the range menu: tap -> answered (the POST's answer) and tap -> drawn (the answered version
-//      drawn in the page).
+//      the range menu: tap -> answered (the POST's answer), tap -> drawn (the answered version
+//      drawn in the page) and the main queue's work for each tap (the answer's Server-Timing).
 //
 //   node bench/metronome-history.js [--tarn PATH] [--seed PATH] [--data-dir DIR] [--taps N] [--seconds S]
 //
@@ -115,15 +115,21 @@ async function cpuPercent(pid, span) {
       const key = document.querySelector(".nav-bar .menu").dataset.key;
       const answered = [];
       const drawn = [];
+      const work = [];
       for (let i = 0; i < count; i++) {
+        performance.clearResourceTimings();
         const started = performance.now();
         const reached = await window.tarnPage.send(key, i % 2 === 0 ? "tap" : "dismiss");
         answered.push(performance.now() - started);
         if (reached === null) throw new Error("a tap was refused or lost");
         await window.tarnPage.whenVersion(reached);
         drawn.push(performance.now() - started);
+        // The main queue's work for the tap, from the answer's Server-Timing.
+        const entry = performance.getEntriesByType("resource").filter((e) => e.name.endsWith("/api/event")).pop();
+        const timing = entry && entry.serverTiming.find((t) => t.name === "main");
+        if (timing) work.push(timing.duration);
       }
-      return { answered, drawn };
+      return { answered, drawn, work };
     }, taps);
     const playing = await cpuPercent(server.child.pid, 2);
 
@@ -132,6 +138,7 @@ async function cpuPercent(pid, span) {
     console.log(`${taps} taps on History "All Months" at 500 BPM sixteenths (CPU then ${playing.toFixed(1)}%):`);
     console.log(`  tap -> answered: ${summary(result.answered.slice(10))}`);
     console.log(`  tap -> drawn:    ${summary(result.drawn.slice(10))}`);
+    if (result.work.length > 10) console.log(`  main-queue work of each tap: ${summary(result.work.slice(10))}`);
     if (page.problems.length) console.log(`page problems: ${page.problems.join("; ")}`);
   } finally {
     await browser.close();

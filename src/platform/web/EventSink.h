@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,10 @@ struct EventOutcome {
   Kind kind = Kind::Applied;
   std::uint64_t version = 0;
   std::string error;
+  /// The main queue's work for an applied event (its job: the handler and the rebuild after
+  /// it), in milliseconds, when the sink measured it; the answer names it in a Server-Timing
+  /// header, for measurements in the page.
+  std::optional<double> mainQueueMs;
 };
 
 class EventSink {

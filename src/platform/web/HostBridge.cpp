@@ -1,6 +1,7 @@
 #include "platform/web/HostBridge.h"
 
 #include <cassert>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -80,19 +81,21 @@ void HostBridge::deliver(nlohmann::json event, Reply reply) {
   const std::string text = event.dump();
   std::variant<ui::Event, std::string> parsed = ui::Event::parse(std::string_view(text));
   if (const std::string* error = std::get_if<std::string>(&parsed)) {
-    reply({EventOutcome::Kind::Rejected, publishedVersion_.load(), "malformed event: " + withoutPrefix(*error)});
+    reply({EventOutcome::Kind::Rejected, publishedVersion_.load(), "malformed event: " + withoutPrefix(*error), std::nullopt});
     return;
   }
   if (std::optional<std::string> error = valueError(std::get<ui::Event>(parsed))) {
-    reply({EventOutcome::Kind::Rejected, publishedVersion_.load(), "malformed event: " + *error});
+    reply({EventOutcome::Kind::Rejected, publishedVersion_.load(), "malformed event: " + *error, std::nullopt});
     return;
   }
   queue_.async([&host = host_, parsedEvent = std::get<ui::Event>(std::move(parsed)), reply = std::move(reply)] {
+    const auto started = std::chrono::steady_clock::now();
     host.dispatch(parsedEvent);
     // The rebuild after the event runs now, in this job, so the answer names the version that
     // shows the event, however busy the queue is with other work.
     host.flush();
-    reply({EventOutcome::Kind::Applied, static_cast<std::uint64_t>(host.version()), ""});
+    const std::chrono::duration<double, std::milli> work = std::chrono::steady_clock::now() - started;
+    reply({EventOutcome::Kind::Applied, static_cast<std::uint64_t>(host.version()), "", work.count()});
   });
 }
 

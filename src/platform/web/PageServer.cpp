@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <list>
@@ -420,8 +421,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void takeOutcome(std::uint64_t generation, EventOutcome outcome) {
     if (phase_ != Phase::Answering || generation != replyGeneration_) return;
     switch (outcome.kind) {
-      case EventOutcome::Kind::Applied:
-        return answer(respond(http::status::ok, nlohmann::json{{"version", outcome.version}}.dump(), "application/json"));
+      case EventOutcome::Kind::Applied: {
+        Response response = respond(http::status::ok, nlohmann::json{{"version", outcome.version}}.dump(), "application/json");
+        if (outcome.mainQueueMs) {
+          char timing[48];
+          std::snprintf(timing, sizeof timing, "main;dur=%.3f", *outcome.mainQueueMs);
+          response.set("Server-Timing", timing);
+        }
+        return answer(std::move(response));
+      }
       case EventOutcome::Kind::Rejected:
         return answer(refusal(http::status::bad_request, outcome.error));
     }

@@ -13,8 +13,10 @@
 //                        are open: a new one closes the oldest, which first gets the event
 //                        "replaced" (data {}), so its page stops reconnecting and says why
 //   POST /api/event      one event (a JSON object, at most 64 KiB) for the EventSink; answered
-//                        {"version":N} once the sink replies, 400 {"error":...} when the event is
-//                        malformed, 413 when the body is too long, 503 when no reply comes in time
+//                        {"version":N} once the sink replies (with "Server-Timing: main;dur=MS"
+//                        when the sink measured its main-queue work), 400 {"error":...} when the
+//                        event is malformed, 413 when the body is too long, 503 when no reply
+//                        comes in time
 //   POST /api/scheme     {"scheme":"light"|"dark"}: the system's colour scheme, for the sink; 204
 //
 // Every request first passes the RequestGuard (host, token, origin) before any body is read; every

@@ -81,6 +81,7 @@ TEST_F(HostBridgeTest, DispatchesAnEventOnTheMainQueueAndAnswersWithTheVersionAf
   EXPECT_EQ(outcome.kind, EventOutcome::Kind::Applied);
   EXPECT_GT(outcome.version, before);
   EXPECT_EQ(outcome.version, hub_.latest().version);
+  EXPECT_TRUE(outcome.mainQueueMs) << "the answer names the job's work";
   const nlohmann::json snapshot = tree();
   EXPECT_NE(snapshot.dump().find("Taps: 1"), std::string::npos) << snapshot.dump();
   // The stream may send only what changed: the counter's text.

@@ -27,7 +27,7 @@ class CountingSink final : public EventSink {
   void deliver(nlohmann::json event, Reply reply) override {
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
-    reply({EventOutcome::Kind::Applied, events_.size(), ""});
+    reply({EventOutcome::Kind::Applied, events_.size(), "", std::nullopt});
   }
   void setColorScheme(ui::ColorScheme) override {}
   std::vector<nlohmann::json> events() const {

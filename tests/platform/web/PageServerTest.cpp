@@ -31,9 +31,9 @@ class RecordingSink final : public EventSink {
       held_.push_back(std::move(reply));  // never answered: the server must give up by itself
       return;
     }
-    if (event.contains("bad")) return reply({EventOutcome::Kind::Rejected, 0, "unknown node 'x'"});
+    if (event.contains("bad")) return reply({EventOutcome::Kind::Rejected, 0, "unknown node 'x'", std::nullopt});
     events_.push_back(std::move(event));
-    reply({EventOutcome::Kind::Applied, 100 + events_.size(), ""});
+    reply({EventOutcome::Kind::Applied, 100 + events_.size(), "", 1.25});
   }
   std::vector<nlohmann::json> events() const {
     std::lock_guard lock(mutex_);
@@ -66,7 +66,7 @@ class RecordingSink final : public EventSink {
       std::lock_guard lock(mutex_);
       held.swap(held_);
     }
-    for (std::size_t i = 0; i < held.size(); ++i) held[i]({EventOutcome::Kind::Applied, i + 1, ""});
+    for (std::size_t i = 0; i < held.size(); ++i) held[i]({EventOutcome::Kind::Applied, i + 1, "", std::nullopt});
   }
 
  private:
@@ -279,6 +279,7 @@ TEST_F(PageServerTest, AnswersAnEventWithTheVersionTheProgramReached) {
   const HttpResponse result = postEvent(R"({"id":"save_button","action":"tap"})", postHeaders());
   EXPECT_EQ(result.status, 200);
   EXPECT_EQ(nlohmann::json::parse(result.body, nullptr, false), (nlohmann::json{{"version", 101}}));
+  EXPECT_EQ(result.header("Server-Timing"), "main;dur=1.250") << "the main queue's work the sink measured";
   const std::vector<nlohmann::json> events = sink_.events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0], (nlohmann::json{{"id", "save_button"}, {"action", "tap"}}));
