@@ -5,7 +5,8 @@
 // the practice-time detail and the top-items detail at each segment (choosing the segment) and
 // their back taps. For each screen: tap -> answered (the POST's answer), tap -> drawn (the
 // answered version drawn in the page), the main queue's work for the tap (the answer's
-// Server-Timing) and the page's drawing of the last version, medians over --rounds rounds.
+// Server-Timing), the page's drawing of the last version and the bytes of its update (patch or
+// whole snapshot), medians over --rounds rounds.
 //
 //   node bench/history-screens.js [--tarn PATH] [--seed PATH] [--data-dir DIR] [--rounds N]
 //
@@ -48,7 +49,8 @@ async function timedInPage([selector, action, value, text]) {
   const drawn = performance.now() - started;
   const entry = performance.getEntriesByType("resource").filter((e) => e.name.endsWith("/api/event")).pop();
   const timing = entry && entry.serverTiming.find((t) => t.name === "main");
-  return { answered, drawn, main: timing ? timing.duration : NaN, render: window.tarnPage.renderMs };
+  return { answered, drawn, main: timing ? timing.duration : NaN, render: window.tarnPage.renderMs,
+    bytes: window.tarnPage.snapshotBytes };
 }
 
 (async () => {
@@ -72,12 +74,13 @@ async function timedInPage([selector, action, value, text]) {
     };
     const timed = async (screen, tap, selector, action, value = null, text = null) => {
       let row = results.find((r) => r.screen === screen && r.tap === tap);
-      if (!row) results.push(row = { screen, tap, answered: [], drawn: [], main: [], render: [] });
+      if (!row) results.push(row = { screen, tap, answered: [], drawn: [], main: [], render: [], bytes: [] });
       const one = await page.evaluate(timedInPage, [selector, action, value, text]);
       row.answered.push(one.answered);
       row.drawn.push(one.drawn);
       row.main.push(one.main);
       row.render.push(one.render);
+      row.bytes.push(one.bytes);
       await settled();
     };
     const visible = (css) => page.locator(`${css}:visible`);
@@ -109,10 +112,10 @@ async function timedInPage([selector, action, value, text]) {
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
   console.log(`tarn: ${tarn}; medians over ${rounds} rounds, the metronome stopped`);
-  console.log("screen | tap | tap -> answered | tap -> drawn | main-queue work | drawing in the page");
+  console.log("screen | tap | tap -> answered | tap -> drawn | main-queue work | drawing in the page | sent");
   for (const row of results) {
     console.log(`${row.screen} | ${row.tap} | ${median(row.answered).toFixed(2)} ms | ${median(row.drawn).toFixed(2)} ms | ` +
-      `${median(row.main).toFixed(2)} ms | ${median(row.render).toFixed(2)} ms`);
+      `${median(row.main).toFixed(2)} ms | ${median(row.render).toFixed(2)} ms | ${median(row.bytes)} bytes`);
   }
   const all = (field) => results.flatMap((row) => row[field]);
   console.log(`every History tap: tap -> drawn median ${median(all("drawn")).toFixed(2)} ms, ` +

@@ -44,7 +44,9 @@ const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(
       const renders = [];
       const sizes = [];
       const answers = [];
+      const work = [];
       for (let i = 0; i < count; i++) {
+        performance.clearResourceTimings();
         // From the POST going out to the page having drawn the next version (the tap's effect);
         // then, before the next tap, the POST's answer and the version it names.
         const before = window.tarnPage.version;
@@ -57,12 +59,17 @@ const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(
         await window.tarnPage.whenVersion(reached);
         renders.push(window.tarnPage.renderMs);
         sizes.push(window.tarnPage.snapshotBytes);
+        // The main queue's work for the tap, from the answer's Server-Timing.
+        const entry = performance.getEntriesByType("resource").filter((e) => e.name.endsWith("/api/event")).pop();
+        const timing = entry && entry.serverTiming.find((t) => t.name === "main");
+        work.push(timing ? timing.duration : NaN);
       }
-      return { times, renders, sizes, answers };
+      return { times, renders, sizes, answers, work };
     }, taps);
     const times = result.times.slice(10).sort((a, b) => a - b);  // the first taps warm the page up
     const renders = result.renders.slice(10).sort((a, b) => a - b);
     const answers = result.answers.slice(10).sort((a, b) => a - b);
+    const work = result.work.slice(10).sort((a, b) => a - b);
     const size = result.sizes.slice(10).sort((a, b) => a - b)[Math.floor((result.sizes.length - 10) / 2)];
     const whole = await page.evaluate(async () => (await (await fetch("/api/tree")).text()).length);
     const shown = await page.locator('[data-testid="tap_count"]').textContent();
@@ -70,7 +77,8 @@ const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(
     console.log(`tap to drawn snapshot over ${times.length} taps: median ${percentile(times, 50).toFixed(2)} ms, ` +
       `p90 ${percentile(times, 90).toFixed(2)} ms, max ${times[times.length - 1].toFixed(2)} ms`);
     console.log(`of which drawing in the page: median ${percentile(renders, 50).toFixed(2)} ms; ` +
-      `the POST's answer (after the main queue drained): median ${percentile(answers, 50).toFixed(2)} ms`);
+      `the POST's answer: median ${percentile(answers, 50).toFixed(2)} ms; the main queue's work for the tap ` +
+      `(its job: handler, rebuild, publish): median ${percentile(work, 50).toFixed(2)} ms`);
     console.log(`page shows "${shown}"`);
   } finally {
     await browser.close();
