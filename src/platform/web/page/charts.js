@@ -143,14 +143,17 @@ function drawChart(el, p, width) {
     }
     keepInside(valueLabels, width, height);
     thin(valueLabels, "x");
+    const rowLabels = [];
     bars.forEach((b, i) => {
       const w = Math.max(0, ((b.y || 0) / maxValue) * plotW);
       const y = top + i * rowH + rowH * 0.15;
       const barH = Math.max(0, rowH * 0.7);
       const bar = add("rect", { x: left, y, width: w, height: barH, fill: cssColor(b.color) || "var(--tint)", "fill-opacity": b.opacity ?? 1, class: "bar", "data-row": i });
       const mark = rowMarks.find((m) => m.value === b.x);
-      if (mark && mark.label) drawRowLabel(add, bar, mark.label, i, { x: left, y, w, h: barH, width });
+      if (mark && mark.label) rowLabels.push(addRowLabel(add, bar, mark.label, i, { x: left, y, w, h: barH, width }));
     });
+    colourRowLabels(rowLabels);
+    keepInside(rowLabels.flatMap((l) => [l.offBar, l.onBar]), width, Infinity);
   }
 }
 
@@ -167,8 +170,9 @@ function drawAnnotation(add, annotation, x, ruleY, width, height) {
 
 // A row's label: drawn twice over the same place, each copy clipped to one side of the bar's end.
 // Over the bar it takes the page's label colour when that reads on the bar, else black or white,
-// whichever reads better.
-function drawRowLabel(add, bar, label, row, { x, y, w, h, width }) {
+// whichever reads better (colourRowLabels, once every row is drawn, so that the page's styles
+// are worked out once for the whole chart).
+function addRowLabel(add, bar, label, row, { x, y, w, h, width }) {
   const id = `chart-clip-${++clipCount}`;
   const defs = add("defs", {});
   const onBarClip = add("clipPath", { id: `${id}-on` }, undefined, defs);
@@ -178,20 +182,33 @@ function drawRowLabel(add, bar, label, row, { x, y, w, h, width }) {
   const at = { x: x + 4, y: y + h / 2 + 4 };
   const offBar = add("text", { ...at, class: "axis-label row-label", "clip-path": `url(#${id}-off)`, "data-row": row }, label);
   const onBar = add("text", { ...at, class: "axis-label row-label on-bar", "clip-path": `url(#${id}-on)`, "data-row": row }, label);
-  const barColor = over(withOpacity(parseColor(getComputedStyle(bar).fill), Number(getComputedStyle(bar).fillOpacity)), backdrop(bar));
-  const own = parseColor(getComputedStyle(offBar).fill);
-  const candidates = [own && over(own, barColor), { r: 0, g: 0, b: 0, a: 1 }, { r: 255, g: 255, b: 255, a: 1 }].filter(Boolean);
-  const readable = candidates.find((c) => contrast(c, barColor) >= MINIMUM_CONTRAST) ||
-    candidates.reduce((best, c) => (contrast(c, barColor) > contrast(best, barColor) ? c : best));
+  return { bar, offBar, onBar };
+}
+
+// Gives each row label over its bar the colour that reads there: every colour is read first
+// (the bars share their backdrop), then every label's is set.
+function colourRowLabels(labels) {
+  if (!labels.length) return;
+  const behind = backdrop(labels[0].bar);
+  const fills = labels.map(({ bar, offBar }) => {
+    const barStyle = getComputedStyle(bar);
+    const barColor = over(withOpacity(parseColor(barStyle.fill), Number(barStyle.fillOpacity)), behind);
+    const own = parseColor(getComputedStyle(offBar).fill);
+    const candidates = [own && over(own, barColor), { r: 0, g: 0, b: 0, a: 1 }, { r: 255, g: 255, b: 255, a: 1 }].filter(Boolean);
+    const readable = candidates.find((c) => contrast(c, barColor) >= MINIMUM_CONTRAST) ||
+      candidates.reduce((best, c) => (contrast(c, barColor) > contrast(best, barColor) ? c : best));
+    return `rgb(${Math.round(readable.r)}, ${Math.round(readable.g)}, ${Math.round(readable.b)})`;
+  });
   // A style, as the label class's fill would win over an attribute.
-  onBar.style.fill = `rgb(${Math.round(readable.r)}, ${Math.round(readable.g)}, ${Math.round(readable.b)})`;
-  keepInside([offBar, onBar], width, Infinity);
+  labels.forEach(({ onBar }, at) => (onBar.style.fill = fills[at]));
 }
 
 // Moves each label along x (and y when `height` is finite) so that it lies inside the chart.
+// Every box is measured before any label moves, so the page is laid out once.
 function keepInside(labels, width, height) {
-  for (const label of labels) {
-    const box = label.getBBox();
+  const boxes = labels.map((label) => label.getBBox());
+  labels.forEach((label, at) => {
+    const box = boxes[at];
     let dx = 0;
     if (box.x < 0) dx = -box.x;
     else if (box.x + box.width > width) dx = width - box.x - box.width;
@@ -202,7 +219,7 @@ function keepInside(labels, width, height) {
       else if (box.y + box.height > height) dy = height - box.y - box.height;
       if (dy) label.setAttribute("y", Number(label.getAttribute("y")) + dy);
     }
-  }
+  });
 }
 
 // Keeps every label of an axis when none touches the next, else every second, third, ...:
