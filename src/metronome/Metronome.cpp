@@ -242,8 +242,8 @@ void Metronome::scheduleBeats() {
             *nodeTime->hostTime() +
             audio::AudioTime::hostTimeForSeconds(engine_->outputNode().presentationLatency());
         globalQueue().asyncAt(audio::AudioTime::secondsForHostTime(due),
-                              [weak, delegate, beat = click.beat, run] {
-                                if (auto self = weak.lock()) self->notifyDelegate(run, *delegate, beat);
+                              [weak, delegate, beat = click.beat, run, sample = nodeTime->sampleTime()] {
+                                if (auto self = weak.lock()) self->notifyDelegate(run, *delegate, beat, sample);
                               });
       }
     }
@@ -262,8 +262,11 @@ void Metronome::bufferDidFinish(std::uint64_t run) {
   });
 }
 
-void Metronome::notifyDelegate(std::uint64_t run, MetronomeDelegate& delegate, MetronomeBeat beat) {
+void Metronome::notifyDelegate(std::uint64_t run, MetronomeDelegate& delegate, MetronomeBeat beat,
+                               std::int64_t engineSample) {
   if (!isPlaying() || run != run_.load(std::memory_order_acquire)) return;
+  // A click whose start fell into an underrun's skipped frames never sounded: no flash for it.
+  if (engine_->wasSkipped(engineSample)) return;
   delegate.metronomeTicking(*this, beat);
 }
 

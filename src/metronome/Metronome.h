@@ -4,7 +4,8 @@
 // sample positions of the player's timeline, schedules one more each time a click's buffer
 // completes, and reports every click to its delegate on the global queue at the moment the click
 // is heard. Clicks are never timed by timers or the main thread. A click whose place the output
-// has already passed (after an underrun) is dropped, so the clicks after it stay on the grid.
+// has already passed (after an underrun) is dropped, so the clicks after it stay on the grid,
+// and a click that fell into an underrun's gap is not reported.
 //
 // Threads: setTempo, start, stop, setRhythmSelection and setDelegate from control threads (the
 // main thread in the app; start and stop are serialised); each changes the scheduling state
@@ -102,7 +103,8 @@ class Metronome : public std::enable_shared_from_this<Metronome> {
   void init();
   void scheduleBeats();  // "Metronome" queue only
   void bufferDidFinish(std::uint64_t run);
-  void notifyDelegate(std::uint64_t run, MetronomeDelegate& delegate, MetronomeBeat beat);
+  void notifyDelegate(std::uint64_t run, MetronomeDelegate& delegate, MetronomeBeat beat,
+                      std::int64_t engineSample);
 
   Options options_;
   // The scheduling state: written only on queue_; the atomics are also read elsewhere.

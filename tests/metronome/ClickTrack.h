@@ -20,6 +20,8 @@ namespace tarn::test {
 struct ExpectedClick {
   std::int64_t frame = 0;
   Rhythm::Sound sound = Rhythm::Sound::Low;
+  /// The frame at which the click was cut off (an underrun), if it was.
+  std::int64_t endsAt = INT64_MAX;
 };
 
 /// Appends the clicks of `rhythm` at `bpm` from click number 0 at position `position` up to
@@ -49,7 +51,7 @@ class ClickChecker {
       float want = 0.0f;
       for (std::size_t k = first_; k < clicks_.size() && clicks_[k].frame <= frame; ++k) {
         const std::int64_t at = frame - clicks_[k].frame;
-        if (at >= length) continue;
+        if (at >= length || frame >= clicks_[k].endsAt) continue;
         const auto& buffer = clicks_[k].sound == Rhythm::Sound::High ? high_ : low_;
         want += buffer->channelData(0)[at];
       }

@@ -432,7 +432,7 @@ TEST_F(MetronomeTest, AfterAnUnderrunTheClicksDueInTheGapAreDroppedAndTheRestKee
   const Case cases[] = {
       {500, Rhythm::sixteenths, 44100, 22050},  // eight clicks scheduled ahead, all in the gap
       {137, Rhythm::zeroFour, 50000, 60000},    // a fractional interval, one click ahead
-      {500, Rhythm::sixteenths, 44100, 300},    // a gap shorter than an interval
+      {500, Rhythm::sixteenths, 44100, 300},    // a gap inside a sounding click: it ends there
   };
   int underruns = 0;
   for (const Case& c : cases) {
@@ -445,14 +445,20 @@ TEST_F(MetronomeTest, AfterAnUnderrunTheClicksDueInTheGapAreDroppedAndTheRestKee
     std::vector<ExpectedClick> grid, heard;
     test::appendClicks(grid, c.tempo, c.rhythm, 0.0, start, end);
     std::int64_t inGap = 0, soundingAtGap = 0;
-    for (const ExpectedClick& click : grid) {
+    for (ExpectedClick click : grid) {
+      if (click.frame < gapStart && click.frame + 882 > gapStart) {
+        // Its rest after the gap would be a fragment off the grid.
+        ++soundingAtGap;
+        click.endsAt = gapStart;
+      }
       if (click.frame >= gapStart && click.frame < gapEnd) ++inGap;
       else heard.push_back(click);
-      if (click.frame < gapStart && click.frame + 882 > gapStart) ++soundingAtGap;
     }
     test::ClickChecker checker(heard, *metronome_);
     const std::int64_t droppedBefore = metronome_->droppedClicks();
     const std::int64_t ahead = metronome_->beatsToScheduleAhead();
+    auto spy = std::make_shared<SpyDelegate>();
+    metronome_->setDelegate(spy);
     metronome_->start();
     render(c.before, &checker);
     device().skip(static_cast<std::uint32_t>(c.gap));
@@ -466,6 +472,12 @@ TEST_F(MetronomeTest, AfterAnUnderrunTheClicksDueInTheGapAreDroppedAndTheRestKee
     EXPECT_EQ(metronome_->droppedClicks() - droppedBefore,
               std::max<std::int64_t>(0, inGap - (ahead - soundingAtGap)));
     EXPECT_EQ(metronome_->beatsScheduled(), ahead);
+    // Every click heard is reported when it sounds, and no click of the gap: those scheduled
+    // before the gap came were already queued for reporting.
+    std::vector<std::int64_t> reported, heardFrames;
+    for (const Tick& tick : spy->ticks) reported.push_back(std::llround((tick.seconds - origin_) * kRate));
+    for (const ExpectedClick& click : heard) heardFrames.push_back(click.frame);
+    EXPECT_EQ(reported, heardFrames);
     metronome_->stop();
     EXPECT_TRUE(log_.hasConsoleLine("Audio: " + std::to_string(underruns) +
                                     (underruns == 1 ? " underrun" : " underruns") +

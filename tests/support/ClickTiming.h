@@ -1,11 +1,11 @@
 // ClickTiming: what a recording of the metronome says about its timing. From the click onsets
 // (frames of the recording), the exact interval in those frames and the host times of the bell
-// reports it finds: the clicks missing (gaps of two or more intervals), the onsets that are no
-// click of the grid, the intervals, the drift of every onset from the exact grid set by the
-// first one, and the offset of each report from the onset of its click. A report's click is
-// counted from the first report by its own time (reports of dropped clicks never come, so
-// counting reports would shift every later one), and onsets are counted from the first onset:
-// the first report and the first onset are both click 0.
+// reports it finds: the clicks missing (places of the grid without an onset), the onsets that are
+// no click of the grid, the intervals, the drift of every onset from the exact grid set by the
+// first one, the offset of each report from the onset of its click, and every fault with its
+// time. A report's click is its place on the grid from the first report by its own time (reports
+// of dropped clicks never come, so counting reports would shift every later one), and an onset's
+// click its place from the first onset: the first report and the first onset are both click 0.
 #pragma once
 
 #include <algorithm>
@@ -15,9 +15,24 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarn::test {
+
+/// One sign of a click lost or misplaced, or a report off its click: when (host seconds; for a
+/// missing click, when it was due) and what.
+struct ClickFault {
+  double hostTime = 0.0;
+  std::string what;
+};
+
+/// How far an interval, an onset's drift and a report may be off before it counts as a fault.
+struct ClickTolerances {
+  double intervalFrames = 48.0;  // 1 ms at 48 kHz
+  double driftFrames = 48.0;
+  double bellSeconds = 0.010;
+};
 
 struct ClickTiming {
   double exactInterval = 0.0;  // frames
@@ -32,6 +47,13 @@ struct ClickTiming {
   std::int64_t reportsMatched = 0;  // reports whose click has an onset
   double bellMin = 0.0, bellMedian = 0.0, bellMax = 0.0;  // seconds, report minus onset
   double bellWorst = 0.0;                                 // seconds, largest |offset|
+  /// For looking inside a run: every matched report (its host time, its offset in seconds),
+  /// and every onset whose drift moved by more than a frame from the one before (its frame,
+  /// its drift in frames).
+  std::vector<std::pair<double, double>> bellSeries;
+  std::vector<std::pair<std::int64_t, double>> driftSteps;
+  /// Every fault, in the order found (not by time).
+  std::vector<ClickFault> faults;
 
   std::string describe(double rate) const {
     char text[640];
@@ -58,34 +80,63 @@ inline double medianOf(std::vector<double> values) {
 
 inline ClickTiming analyseClicks(const std::vector<std::int64_t>& onsets, double exactInterval,
                                  const std::vector<double>& reportTimes,
-                                 const std::function<double(std::int64_t)>& hostTimeOfFrame) {
+                                 const std::function<double(std::int64_t)>& hostTimeOfFrame,
+                                 const ClickTolerances& tolerances = {}) {
   ClickTiming timing;
   timing.exactInterval = exactInterval;
   timing.onsets = static_cast<std::int64_t>(onsets.size());
   timing.reports = static_cast<std::int64_t>(reportTimes.size());
   if (onsets.empty()) return timing;
+  const auto fault = [&](double hostTime, std::string what) {
+    timing.faults.push_back(ClickFault{hostTime, std::move(what)});
+  };
+  const auto frameText = [](double frames) { return std::to_string(std::llround(frames)) + " frames"; };
 
+  // Each onset's click is its nearest place on the grid of the first onset, never counted from
+  // the onset before: a fragment of a click cut by an underrun would otherwise shift the count,
+  // and every later click would look one place off. Of two onsets at one place, the nearer is
+  // the click and the other a stray.
+  const auto first = onsets.front();
+  const auto driftOf = [&](std::int64_t onset, std::int64_t click) {
+    return static_cast<double>(onset - first) - static_cast<double>(click) * exactInterval;
+  };
   std::map<std::int64_t, std::int64_t> onsetOfClick;  // click number -> onset frame
+  for (const std::int64_t onset : onsets) {
+    const auto click = static_cast<std::int64_t>(std::llround(static_cast<double>(onset - first) / exactInterval));
+    auto [place, isNew] = onsetOfClick.emplace(click, onset);
+    if (isNew) continue;
+    ++timing.strays;
+    const std::int64_t stray =
+        std::abs(driftOf(onset, click)) < std::abs(driftOf(place->second, click)) ? std::exchange(place->second, onset)
+                                                                                  : onset;
+    fault(hostTimeOfFrame(stray), "a stray onset");
+  }
+
   std::vector<double> intervals;
-  std::int64_t click = 0;
-  std::int64_t previous = onsets.front();
-  onsetOfClick[0] = previous;
-  for (std::size_t i = 1; i < onsets.size(); ++i) {
-    const double gap = static_cast<double>(onsets[i] - previous);
-    const auto steps = static_cast<std::int64_t>(std::llround(gap / exactInterval));
-    if (steps < 1) {
-      ++timing.strays;
-      continue;
+  std::int64_t previousClick = 0;
+  for (const auto& [click, onset] : onsetOfClick) {
+    const double drift = driftOf(onset, click);
+    if (click > 0) {
+      const std::int64_t steps = click - previousClick;
+      if (steps == 1) {
+        const double interval = static_cast<double>(onset - onsetOfClick[previousClick]);
+        intervals.push_back(interval);
+        if (std::abs(interval - exactInterval) > tolerances.intervalFrames) {
+          fault(hostTimeOfFrame(onset), "an interval of " + frameText(interval));
+        }
+      }
+      for (std::int64_t gone = previousClick + 1; gone < click; ++gone) {
+        fault(hostTimeOfFrame(first + std::llround(static_cast<double>(gone) * exactInterval)), "a missing click");
+      }
+      timing.missing += steps - 1;
     }
-    if (steps == 1) intervals.push_back(gap);
-    timing.missing += steps - 1;
-    click += steps;
-    previous = onsets[i];
-    onsetOfClick[click] = previous;
-    const double drift =
-        static_cast<double>(previous - onsets.front()) - static_cast<double>(click) * exactInterval;
+    if (std::abs(drift) > tolerances.driftFrames) fault(hostTimeOfFrame(onset), "a drift of " + frameText(drift));
+    if (timing.driftSteps.empty() || std::abs(drift - timing.driftSteps.back().second) > 1.0) {
+      timing.driftSteps.emplace_back(onset, drift);
+    }
     timing.driftWorst = std::max(timing.driftWorst, std::abs(drift));
     timing.driftEnd = drift;
+    previousClick = click;
   }
   if (!intervals.empty()) {
     timing.intervalMin = *std::min_element(intervals.begin(), intervals.end());
@@ -101,8 +152,17 @@ inline ClickTiming analyseClicks(const std::vector<std::int64_t>& onsets, double
   for (std::size_t k = 0; k < reportTimes.size(); ++k) {
     const auto clickOfReport = std::llround((reportTimes[k] - reportTimes.front()) / intervalSeconds);
     const auto onset = onsetOfClick.find(static_cast<std::int64_t>(clickOfReport));
-    if (onset == onsetOfClick.end()) continue;
+    if (onset == onsetOfClick.end()) {
+      fault(reportTimes[k], "a report without its click");
+      continue;
+    }
     offsets.push_back(reportTimes[k] - hostTimeOfFrame(onset->second));
+    timing.bellSeries.emplace_back(reportTimes[k], offsets.back());
+    if (std::abs(offsets.back()) > tolerances.bellSeconds) {
+      char what[64];
+      std::snprintf(what, sizeof what, "a report %+.1f ms from its click", 1e3 * offsets.back());
+      fault(reportTimes[k], what);
+    }
   }
   timing.reportsMatched = static_cast<std::int64_t>(offsets.size());
   if (!offsets.empty()) {

@@ -7,7 +7,9 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "metronome/Metronome.h"
@@ -70,42 +73,89 @@ class CpuLoad {
   std::vector<std::thread> threads_;
 };
 
-/// Watches what the machine gives real-time threads while alive: a SCHED_FIFO thread (where
-/// granted) that sleeps 1 ms at a time and keeps its worst lateness. On an overcommitted virtual
-/// machine even real-time threads stop for tens of milliseconds now and then; no sound server
-/// or client can keep time through that, and the run says so instead of blaming the client.
+/// Watches what the machine gives real-time threads while alive: one SCHED_FIFO thread (where
+/// granted) on each processor, sleeping 1 ms at a time, notes every wake-up later than
+/// kStallSeconds as a stall with its time. On an overcommitted virtual machine each virtual
+/// processor is stopped now and then for tens of milliseconds, even real-time threads on it; no
+/// sound server or client keeps time through that, and a run can tell a fault that coincided
+/// with such a stall from one that did not.
 class RealTimeWatch {
  public:
+  static constexpr double kStallSeconds = 0.010;
+  struct Stall {
+    double start = 0.0, end = 0.0;  // host seconds: when the thread should have woken, and did
+    int processor = 0;
+  };
+
   RealTimeWatch() {
-    thread_ = std::thread([this] {
-      sched_param parameters{};
-      parameters.sched_priority = 2;
-      isRealTime_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
-      while (!stopping_.load(std::memory_order_relaxed)) {
-        const auto before = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const double late =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count() - 0.001;
-        if (late > worst_.load(std::memory_order_relaxed)) worst_.store(late, std::memory_order_relaxed);
-      }
-    });
+    const long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    watchers_.resize(static_cast<std::size_t>(processors));
+    for (long processor = 0; processor < processors; ++processor) {
+      Watcher& watcher = watchers_[static_cast<std::size_t>(processor)];
+      watcher.stalls.reserve(kMaxStalls);  // the watch allocates nothing while it runs
+      watcher.thread = std::thread([this, &watcher, processor] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(static_cast<int>(processor), &set);
+        (void)pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        sched_param parameters{};
+        parameters.sched_priority = 2;
+        watcher.isRealTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
+        while (!stopping_.load(std::memory_order_relaxed)) {
+          const double due = SinkRecorder::now() + 0.001;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          const double woke = SinkRecorder::now();
+          watcher.worst = std::max(watcher.worst, woke - due);
+          if (woke - due > kStallSeconds && watcher.stalls.size() < kMaxStalls) {
+            watcher.stalls.push_back(Stall{due, woke, static_cast<int>(processor)});
+          }
+        }
+      });
+    }
   }
   ~RealTimeWatch() { stop(); }
   RealTimeWatch(const RealTimeWatch&) = delete;
   RealTimeWatch& operator=(const RealTimeWatch&) = delete;
   void stop() {
     stopping_.store(true);
-    if (thread_.joinable()) thread_.join();
+    for (Watcher& watcher : watchers_) {
+      if (watcher.thread.joinable()) watcher.thread.join();
+    }
   }
   /// Seconds; after stop.
-  double worstLateness() const { return worst_.load(); }
-  bool isRealTime() const { return isRealTime_; }
+  double worstLateness() const {
+    double worst = 0.0;
+    for (const Watcher& watcher : watchers_) worst = std::max(worst, watcher.worst);
+    return worst;
+  }
+  /// Every stall of every processor, by time; after stop.
+  std::vector<Stall> stalls() const {
+    std::vector<Stall> all;
+    for (const Watcher& watcher : watchers_) all.insert(all.end(), watcher.stalls.begin(), watcher.stalls.end());
+    std::sort(all.begin(), all.end(), [](const Stall& a, const Stall& b) { return a.start < b.start; });
+    return all;
+  }
+  bool isRealTime() const {
+    return std::all_of(watchers_.begin(), watchers_.end(), [](const Watcher& w) { return w.isRealTime; });
+  }
 
  private:
+  static constexpr std::size_t kMaxStalls = 100000;
+  struct Watcher {
+    std::thread thread;
+    std::vector<Stall> stalls;  // its thread only, until stop
+    double worst = 0.0;
+    bool isRealTime = false;
+  };
   std::atomic<bool> stopping_{false};
-  std::atomic<double> worst_{0.0};
-  bool isRealTime_ = false;
-  std::thread thread_;
+  std::vector<Watcher> watchers_;
+};
+
+/// What the engine said at one moment of a run (host seconds; the latency in seconds).
+struct EngineSample {
+  double time = 0.0;
+  double latency = 0.0;
+  std::uint64_t underruns = 0;
 };
 
 struct LiveClickResult {
@@ -115,9 +165,19 @@ struct LiveClickResult {
   std::uint32_t bufferFrames = 0;
   std::uint64_t underruns = 0;
   std::int64_t droppedClicks = 0;
-  /// The worst lateness of a real-time thread's 1 ms sleep during the run (seconds).
+  /// The worst lateness of a real-time thread's 1 ms sleep during the run (seconds), and every
+  /// stall of a processor longer than RealTimeWatch::kStallSeconds.
   double worstRealTimeLateness = 0.0;
+  std::vector<RealTimeWatch::Stall> stalls;
   ClickTiming timing;
+  /// The engine's latency and underruns every 20 ms of the run, and the recorder's mapping
+  /// readings, for looking inside a run.
+  std::vector<EngineSample> engineSamples;
+  std::vector<std::pair<double, double>> originReadings;
+  /// The host time the recorder mapped the recording's frame 0 to.
+  double frameZeroHostTime = 0.0;
+  /// When the run stopped the server (LiveClickSettings::serverStallSeconds).
+  std::vector<RealTimeWatch::Stall> serverStalls;
 };
 
 struct LiveClickSettings {
@@ -126,6 +186,10 @@ struct LiveClickSettings {
   Rhythm rhythm = Rhythm::sixteenths;
   double seconds = 60.0;
   unsigned loadThreads = 0;
+  /// When positive: the server is stopped for `serverStallSeconds` every `serverStallEvery`
+  /// seconds of the run (the first after one period), forcing underruns.
+  double serverStallSeconds = 0.0;
+  double serverStallEvery = 0.0;
 };
 
 /// Points PULSE_SERVER at a server while alive, and puts back what was there.
@@ -173,7 +237,20 @@ inline LiveClickResult runLiveClicks(const PulseTestServer& server, const LiveCl
     }
     result.device = metronome->engine().deviceName();
     result.latencyAtStart = metronome->engine().outputNode().presentationLatency();
-    std::this_thread::sleep_for(std::chrono::duration<double>(settings.seconds));
+    const double end = SinkRecorder::now() + settings.seconds;
+    double nextStall = settings.serverStallEvery > 0.0 && settings.serverStallSeconds > 0.0
+                           ? SinkRecorder::now() + settings.serverStallEvery
+                           : end;
+    for (double now = SinkRecorder::now(); now < end; now = SinkRecorder::now()) {
+      if (now >= nextStall) {
+        server.stall(settings.serverStallSeconds);
+        result.serverStalls.push_back(RealTimeWatch::Stall{now, SinkRecorder::now(), -1});
+        nextStall += settings.serverStallEvery;
+      }
+      result.engineSamples.push_back(EngineSample{now, metronome->engine().outputNode().presentationLatency(),
+                                                  metronome->engine().underruns()});
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::min(0.020, end - now)));
+    }
     result.latencyAtEnd = metronome->engine().outputNode().presentationLatency();
     result.bufferFrames = metronome->engine().deviceBufferFrames();
     metronome->stop();
@@ -182,12 +259,37 @@ inline LiveClickResult runLiveClicks(const PulseTestServer& server, const LiveCl
   recorder.stop();
   watch.stop();
   result.worstRealTimeLateness = watch.worstLateness();
+  result.stalls = watch.stalls();
   result.underruns = metronome->engine().underruns();
   result.droppedClicks = metronome->droppedClicks();
   const double exact = PulseTestServer::kSinkRate * 60.0 / (settings.tempo * settings.rhythm.clickFactor());
+  result.originReadings = recorder.originReadings();
+  result.frameZeroHostTime = recorder.hostTimeOfFrame(0);
   result.timing = analyseClicks(recorder.onsets(), exact, reports->times(),
                                 [&](std::int64_t frame) { return recorder.hostTimeOfFrame(frame); });
   return result;
+}
+
+/// Every fault of a run with its time: the recording's (ClickTiming::faults) and each underrun,
+/// at the moment the engine counted it.
+inline std::vector<ClickFault> faultsOf(const LiveClickResult& result) {
+  std::vector<ClickFault> faults = result.timing.faults;
+  std::uint64_t counted = 0;
+  for (const EngineSample& sample : result.engineSamples) {
+    if (sample.underruns > counted) faults.push_back(ClickFault{sample.time, "an underrun"});
+    counted = sample.underruns;
+  }
+  return faults;
+}
+
+/// Whether `fault` came while the machine stalled a real-time thread: from 50 ms before a stall
+/// began to half a second after it ended (what a stall upsets settles by then: the clicks the
+/// server's buffer held, the writes that follow, the reports then due). A stall anywhere else
+/// in the run excuses nothing.
+inline bool coincidesWithStall(const ClickFault& fault, const std::vector<RealTimeWatch::Stall>& stalls) {
+  return std::any_of(stalls.begin(), stalls.end(), [&](const RealTimeWatch::Stall& stall) {
+    return fault.hostTime >= stall.start - 0.05 && fault.hostTime <= stall.end + 0.5;
+  });
 }
 
 }  // namespace tarn::test

@@ -33,8 +33,10 @@ class PulseTestServer {
   static constexpr double kSinkRate = 48000.0;
 
   /// Starts the server and waits (at most 10 s) for its socket. Null when it cannot start:
-  /// `whyNot` then says why (not installed, or its own last log line).
-  static std::unique_ptr<PulseTestServer> start(std::string& whyNot) {
+  /// `whyNot` then says why (not installed, or its own last log line). `logLevel` is the
+  /// server's own ("notice"; "debug" logs every underrun and rewind, for measuring).
+  static std::unique_ptr<PulseTestServer> start(std::string& whyNot,
+                                                const std::string& logLevel = "notice") {
     char pattern[] = "/tmp/tarn-pulse-XXXXXX";
     if (!mkdtemp(pattern)) {
       whyNot = "no temporary directory";
@@ -45,7 +47,7 @@ class PulseTestServer {
     const std::string socket = dir + "/native";
     std::vector<std::string> arguments = {
         "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-        "--log-target=file:" + dir + "/log", "--log-level=notice",
+        "--log-target=file:" + dir + "/log", "--log-level=" + logLevel, "--log-time=1",
         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
         "-L", std::string("module-null-sink sink_name=") + kSink + " rate=48000 format=float32le channels=2"};
     const pid_t parent = getpid();
@@ -122,6 +124,17 @@ class PulseTestServer {
   /// The server's address for PULSE_SERVER ("unix:/tmp/tarn-pulse-.../native").
   const std::string& address() const { return address_; }
   std::string monitor() const { return std::string(kSink) + ".monitor"; }
+  /// Stops the whole server for `seconds` (SIGSTOP, then SIGCONT), as an overcommitted machine
+  /// stops it now and then: its null sink then plays the time it missed at once, and its
+  /// clients underrun. Returns at once when the server is not running.
+  void stall(double seconds) const {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    kill(pid_, SIGCONT);
+  }
+  /// The server's log file (removed with the server).
+  std::string logPath() const { return dir_ + "/log"; }
 
  private:
   explicit PulseTestServer(std::string dir) : dir_(std::move(dir)) {}
@@ -142,7 +155,7 @@ class PulseTestServer {
   }
 
   std::string lastLogLine() const {
-    std::ifstream log(dir_ + "/log");
+    std::ifstream log(logPath());
     std::string line, last = "(no log)";
     while (std::getline(log, line)) {
       if (!line.empty()) last = line;

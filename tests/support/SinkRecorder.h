@@ -1,14 +1,20 @@
 // SinkRecorder: records a sound server's monitor source (what a sink plays) as it plays and
 // finds the click onsets in it, keeping only the onsets, so ten minutes cost no memory. Each
 // onset is a frame index of the recording at the sink's rate, and the recorder maps those
-// frames to host time (the steady clock's seconds) from the server's own record latency: at
-// every read, the frame read next was played `latency` seconds ago. Those readings scatter by
-// the scheduling of the read; their median is the mapping.
+// frames to host time (the steady clock's seconds) from the server's own timing snapshots: each
+// says which recorded frame the server was writing when it was taken and how far that frame
+// was from being played (the sink's latency less the source's). The mapping is the straight
+// line through those points, so it follows the sink's own clock: a null sink plays a few tens
+// of parts per million fast (its clock adds whole microseconds per block), which a fixed rate
+// would turn into milliseconds of apparent bell drift over ten minutes.
 //
 // An onset is the first sample above kThreshold after at least kQuietFrames below it.
 #pragma once
 
 #include <pulse/pulseaudio.h>
+
+#include <sys/time.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tarn::test {
@@ -98,6 +105,7 @@ class SinkRecorder {
       if (framesRecorded() > static_cast<std::int64_t>(2 * rate_)) {
         std::lock_guard lock(mutex_);
         settled_ = origins_.size();
+        settledSnapshots_ = snapshots_.size();
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -105,14 +113,25 @@ class SinkRecorder {
     return false;
   }
 
-  /// Host time (steady clock seconds) at which recorded frame `frame` was played, from the
-  /// readings after awaitFlowing.
+  /// Host time (steady clock seconds) at which recorded frame `frame` was played: the line
+  /// through the server's snapshots after awaitFlowing (those more than 2 ms off the first
+  /// line left out), or, with fewer than two, the median of libpulse's latency readings at the
+  /// nominal rate.
   double hostTimeOfFrame(std::int64_t frame) const {
     std::lock_guard lock(mutex_);
-    std::vector<double> origins(origins_.begin() + static_cast<std::ptrdiff_t>(std::min(settled_, origins_.size())), origins_.end());
-    if (origins.empty()) return 0.0;
-    std::nth_element(origins.begin(), origins.begin() + origins.size() / 2, origins.end());
-    return origins[origins.size() / 2] + static_cast<double>(frame) / rate_;
+    if (!isFitted_) fit();
+    return fittedHost_ + (static_cast<double>(frame) - fittedFrame_) * fittedSecondsPerFrame_;
+  }
+
+  /// Every reading of the mapping after awaitFlowing: when it was read (host seconds) and the
+  /// host time of frame 0 it gave. For measuring how the mapping moves during a run.
+  std::vector<std::pair<double, double>> originReadings() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<double, double>> readings;
+    for (std::size_t i = std::min(settled_, origins_.size()); i < origins_.size(); ++i) {
+      readings.emplace_back(readTimes_[i], origins_[i]);
+    }
+    return readings;
   }
 
   static double now() {
@@ -134,6 +153,53 @@ class SinkRecorder {
     return false;
   }
 
+  /// The mapping from the snapshots (or the readings); requires mutex_.
+  void fit() const {
+    isFitted_ = true;
+    std::vector<std::pair<double, double>> points(snapshots_.begin() + static_cast<std::ptrdiff_t>(std::min(settledSnapshots_, snapshots_.size())),
+                                                  snapshots_.end());
+    fittedSecondsPerFrame_ = 1.0 / rate_;
+    if (points.size() < 2) {
+      std::vector<double> origins(origins_.begin() + static_cast<std::ptrdiff_t>(std::min(settled_, origins_.size())), origins_.end());
+      fittedFrame_ = 0.0;
+      fittedHost_ = origins.empty() ? 0.0 : medianOfValues(std::move(origins));
+      return;
+    }
+    const auto line = [&](const std::vector<std::pair<double, double>>& used) {
+      double frameMean = 0.0, hostMean = 0.0;
+      for (const auto& [frame, host] : used) frameMean += frame, hostMean += host;
+      frameMean /= static_cast<double>(used.size());
+      hostMean /= static_cast<double>(used.size());
+      double covariance = 0.0, variance = 0.0;
+      for (const auto& [frame, host] : used) {
+        covariance += (frame - frameMean) * (host - hostMean);
+        variance += (frame - frameMean) * (frame - frameMean);
+      }
+      fittedFrame_ = frameMean;
+      fittedHost_ = hostMean;
+      fittedSecondsPerFrame_ = variance > 0.0 ? covariance / variance : 1.0 / rate_;
+    };
+    line(points);
+    // A snapshot taken while the server was held up lies off the line: fit again without those.
+    std::vector<std::pair<double, double>> close;
+    for (const auto& point : points) {
+      const double predicted = fittedHost_ + (point.first - fittedFrame_) * fittedSecondsPerFrame_;
+      if (std::abs(point.second - predicted) <= 0.002) close.push_back(point);
+    }
+    if (close.size() >= 2 && close.size() < points.size()) line(close);
+  }
+
+  static double medianOfValues(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+  }
+
+  static double wallSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  }
+
   static void onRead(pa_stream* stream, std::size_t, void* user) {
     static_cast<SinkRecorder*>(user)->read(stream);
   }
@@ -144,6 +210,23 @@ class SinkRecorder {
     int negative = 0;
     const bool hasLatency = pa_stream_get_latency(stream, &usec, &negative) == 0;
     const double latency = (negative ? -1.0 : 1.0) * static_cast<double>(usec) / 1e6;
+    if (const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        timing && !timing->write_index_corrupt &&
+        (timing->timestamp.tv_sec != lastSnapshot_.tv_sec || timing->timestamp.tv_usec != lastSnapshot_.tv_usec)) {
+      // The frame the server was writing when the snapshot was taken is played this long after.
+      lastSnapshot_ = timing->timestamp;
+      const double taken = static_cast<double>(timing->timestamp.tv_sec) +
+                           static_cast<double>(timing->timestamp.tv_usec) / 1e6 - (wallSeconds() - readAt);
+      const double played = taken + (static_cast<double>(timing->sink_usec) - static_cast<double>(timing->source_usec)) / 1e6;
+      std::lock_guard lock(mutex_);
+      snapshots_.emplace_back(static_cast<double>(timing->write_index) / sizeof(float), played);
+      isFitted_ = false;
+    }
+    if (readAt - lastRequest_ >= 0.1) {
+      // libpulse's own snapshots slow down to one in 1.5 s.
+      lastRequest_ = readAt;
+      if (pa_operation* update = pa_stream_update_timing_info(stream, nullptr, nullptr)) pa_operation_unref(update);
+    }
     bool first = true;
     for (;;) {
       const void* data = nullptr;
@@ -152,7 +235,10 @@ class SinkRecorder {
       const auto count = static_cast<std::int64_t>(bytes / sizeof(float));
       std::lock_guard lock(mutex_);
       const std::int64_t start = frames_.load();
-      if (first && hasLatency) origins_.push_back(readAt - latency - static_cast<double>(start) / rate_);
+      if (first && hasLatency) {
+        origins_.push_back(readAt - latency - static_cast<double>(start) / rate_);
+        readTimes_.push_back(readAt);
+      }
       first = false;
       const auto* samples = static_cast<const float*>(data);
       for (std::int64_t i = 0; i < count; ++i) {
@@ -176,7 +262,15 @@ class SinkRecorder {
   mutable std::mutex mutex_;
   std::vector<std::int64_t> onsets_;  // GUARDED_BY(mutex_)
   std::vector<double> origins_;       // GUARDED_BY(mutex_): host time of frame 0, per read
+  std::vector<double> readTimes_;     // GUARDED_BY(mutex_): when each of origins_ was read
   mutable std::size_t settled_ = 0;  // GUARDED_BY(mutex_): readings before this are stale
+  /// GUARDED_BY(mutex_): (recorded frame, host time it was played) of every server snapshot.
+  std::vector<std::pair<double, double>> snapshots_;
+  mutable std::size_t settledSnapshots_ = 0;  // GUARDED_BY(mutex_)
+  mutable bool isFitted_ = false;             // GUARDED_BY(mutex_), and the fit below
+  mutable double fittedFrame_ = 0.0, fittedHost_ = 0.0, fittedSecondsPerFrame_ = 0.0;
+  timeval lastSnapshot_{};  // recorder thread
+  double lastRequest_ = 0.0;  // recorder thread
   std::int64_t quiet_ = kQuietFrames;
   std::atomic<std::int64_t> frames_{0};
 };

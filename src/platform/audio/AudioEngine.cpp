@@ -270,6 +270,18 @@ void AudioEngine::render(float* const* channels, std::uint32_t channelCount,
 
 void AudioEngine::skip(std::uint32_t frames) noexcept {
   const std::int64_t periodStart = rendered_.load(std::memory_order_relaxed);
+  {
+    // Kept for wasSkipped: a slot is rewritten under its own sequence lock.
+    const std::uint64_t count = skipCount_.load(std::memory_order_relaxed);
+    SkippedRange& range = skipped_[count % kSkipsKept];
+    const std::uint32_t sequence = range.sequence.load(std::memory_order_relaxed);
+    range.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    range.start.store(periodStart, std::memory_order_relaxed);
+    range.end.store(periodStart + frames, std::memory_order_relaxed);
+    range.sequence.store(sequence + 2, std::memory_order_release);
+    skipCount_.store(count + 1, std::memory_order_release);
+  }
   bool didFinish = false;
   {
     std::unique_lock lock(graphMutex_, std::try_to_lock);
@@ -323,6 +335,23 @@ std::int64_t AudioEngine::hostTimeForSampleTime(std::int64_t sampleTime) const {
   }
   const double seconds = static_cast<double>(sampleTime - sample) / format_.sampleRate();
   return host + AudioTime::hostTimeForSeconds(seconds);
+}
+
+bool AudioEngine::wasSkipped(std::int64_t sampleTime) const {
+  const std::uint64_t count = std::min<std::uint64_t>(skipCount_.load(std::memory_order_acquire), kSkipsKept);
+  for (std::uint64_t slot = 0; slot < count; ++slot) {
+    const SkippedRange& range = skipped_[slot];
+    for (;;) {
+      const std::uint32_t before = range.sequence.load(std::memory_order_acquire);
+      const std::int64_t start = range.start.load(std::memory_order_relaxed);
+      const std::int64_t end = range.end.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if ((before & 1u) != 0 || before != range.sequence.load(std::memory_order_relaxed)) continue;
+      if (sampleTime >= start && sampleTime < end) return true;
+      break;
+    }
+  }
+  return false;
 }
 
 void AudioEngine::deliverCompletions() {

@@ -114,6 +114,11 @@ class AudioEngine {
   /// The host time (ns) at which engine sample `sampleTime` is rendered, from the last period's
   /// timing. Any thread.
   std::int64_t hostTimeForSampleTime(std::int64_t sampleTime) const;
+  /// True when engine sample `sampleTime` lies in frames the output played without us (an
+  /// underrun's skip), among the last kSkipsKept skips: a buffer due there never sounded.
+  /// Any thread.
+  bool wasSkipped(std::int64_t sampleTime) const;
+  static constexpr std::size_t kSkipsKept = 64;
 
  private:
   class Mixer;
@@ -169,6 +174,13 @@ class AudioEngine {
   std::atomic<std::uint32_t> timingSequence_{0};
   std::atomic<std::int64_t> timingSample_{0};
   std::atomic<std::int64_t> timingHost_{0};
+  // The last kSkipsKept skipped ranges, written by the callback (each slot a sequence lock).
+  struct SkippedRange {
+    std::atomic<std::uint32_t> sequence{0};
+    std::atomic<std::int64_t> start{0}, end{0};
+  };
+  SkippedRange skipped_[kSkipsKept];
+  std::atomic<std::uint64_t> skipCount_{0};
 
   // The completion thread of real-time devices.
   sem_t wake_;

@@ -26,9 +26,9 @@ class RenderSource {
   virtual void render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames,
                       std::int64_t hostTime) noexcept = 0;
   /// The output played `frames` frames that were never rendered (an underrun the device could
-  /// not fill in time): the timeline moves on by that many frames, buffers that were to start in
-  /// them are dropped unheard and one already sounding goes on where it belongs, so what
-  /// follows stays on its sample positions. Real-time callback.
+  /// not fill in time): the timeline moves on by that many frames, so what follows stays on its
+  /// sample positions; buffers that were to start in them are dropped unheard and one sounding
+  /// when they began ends there (its rest would be a fragment off its place). Real-time callback.
   virtual void skip(std::uint32_t frames) noexcept = 0;
   /// The device's current latency from a rendered frame to its being heard. Real-time callback.
   virtual void latencyChanged(double seconds) noexcept = 0;

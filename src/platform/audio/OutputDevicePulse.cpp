@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/AudioTime.h"
+#include "platform/audio/PulseStreamPosition.h"
 #include "platform/audio/RealTimePriority.h"
 
 namespace tarn::audio {
@@ -19,14 +21,31 @@ namespace {
 
 /// Frames rendered per call of the mixer: the write request is split into chunks of this size.
 constexpr std::uint32_t kChunkFrames = 1024;
-/// The read position must be this far past what was written before the device skips: less is
-/// the jitter of libpulse's interpolated timing, not an underrun.
+/// After an underrun, the read position must be this far past what was written before the device
+/// skips: less the server puts in place itself (it rewinds its sink for data a little late).
 constexpr double kSkipThresholdSeconds = 0.003;
+/// How often the device asks the server for a timing snapshot: the age of the snapshot every
+/// write extrapolates from is at most this (libpulse's own requests slow down to one in 1.5 s).
+constexpr pa_usec_t kTimingUpdateUsec = 100 * PA_USEC_PER_MSEC;
+/// A snapshot older than this (or from the future: the wall clock was set) times nothing.
+constexpr double kStaleSnapshotSeconds = 2.0;
+/// An underrun waits at most this long for a snapshot taken after it before its skip is settled.
+constexpr double kUnderflowSettleSeconds = 1.0;
+/// Writes whose readings of when the stream's first frame is heard are pooled (their median
+/// times each write): a snapshot the server took while it was held up can be ten milliseconds
+/// off for a few writes, and one reading alone would move every click scheduled then.
+constexpr std::size_t kTimingWindow = 15;
 /// The published latency follows the measured one when they differ by more than this.
 constexpr double kLatencyStepSeconds = 0.0005;
 constexpr int kRenderPriority = 4;
 
 std::string contextError(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
+
+double wallClockSeconds() noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);  // vDSO: no system call, no lock
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -37,6 +56,7 @@ struct OutputDevicePulse::Stream {
   pa_threaded_mainloop* loop = nullptr;
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
+  pa_time_event* timingTimer = nullptr;
 
   RenderSource* source = nullptr;
   DeviceConfig config;
@@ -47,10 +67,14 @@ struct OutputDevicePulse::Stream {
   std::vector<float> scratch;  // one kChunkFrames array per channel
   float* channels[8] = {};
   bool hasGrown = false;
-  bool isUnderflowPending = false;  // an underrun was reported since the last write
+  bool isUnderflowPending = false;  // an underrun was reported and its skip is not settled yet
+  double underflowAt = 0.0;         // when it was reported (the engine clock's seconds)
   double averagedLatency = -1.0;
   double publishedLatency = 0.0;
   std::int64_t pendingSeekBytes = 0;
+  std::int64_t streamFrames = 0;  // frames rendered and skipped since start
+  double heardAtStart[kTimingWindow] = {};  // readings: when stream frame 0 is heard (engine clock)
+  std::size_t readings = 0;
 
   std::atomic<double> currentLatency{0.0};
   std::atomic<std::uint32_t> bufferFrames{0};
@@ -63,6 +87,10 @@ struct OutputDevicePulse::Stream {
   void close() {
     if (!loop) return;
     pa_threaded_mainloop_lock(loop);
+    if (timingTimer) {
+      pa_threaded_mainloop_get_api(loop)->time_free(timingTimer);
+      timingTimer = nullptr;
+    }
     if (stream) {
       pa_stream_set_write_callback(stream, nullptr, nullptr);
       pa_stream_set_underflow_callback(stream, nullptr, nullptr);
@@ -98,6 +126,18 @@ struct OutputDevicePulse::Stream {
     static_cast<Stream*>(user)->write(bytes);
   }
   static void onUnderflow(pa_stream*, void* user) { static_cast<Stream*>(user)->underflow(); }
+  static void onTimingTimer(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* user) {
+    static_cast<Stream*>(user)->requestTiming(event);
+  }
+
+  /// Mainloop thread, between writes: asks the server for a fresh timing snapshot (libpulse's own
+  /// timing requests, made the same way, slow down to one in 1.5 s).
+  void requestTiming(pa_time_event* event) noexcept {
+    if (pa_operation* update = pa_stream_update_timing_info(stream, nullptr, nullptr)) {
+      pa_operation_unref(update);
+    }
+    if (event) pa_context_rttime_restart(context, event, pa_rtclock_now() + kTimingUpdateUsec);
+  }
 
   /// The server asks for `bytes` more. Real-time path: reads libpulse's cached timing, renders
   /// and copies; nothing here waits for the server.
@@ -109,36 +149,50 @@ struct OutputDevicePulse::Stream {
     const double now = config.clock->monotonicSeconds();
     std::int64_t frames = static_cast<std::int64_t>(bytes / frameBytes);
 
-    // Seconds until the first frame written now is heard: what is queued plus the sink. Before
-    // the server's first timing report (the very first write) it is not known yet.
+    // Seconds until the first frame written now is heard: what is queued plus the sink, from the
+    // server's last snapshot. Before the first snapshot (the very first write) it is not known.
     double latency = averagedLatency >= 0.0 ? averagedLatency : 0.0;
     bool isKnown = false;
-    pa_usec_t usec = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(stream, &usec, &negative) == 0) {
-      isKnown = true;
-      latency = (negative ? -1.0 : 1.0) * static_cast<double>(usec) / 1e6;
-      const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-      const double sinkLatency = timing ? static_cast<double>(timing->sink_usec) / 1e6 : 0.0;
-      // Past an underrun (the server reports it before it asks for more) its read position has
-      // passed what was written: those frames were played as silence. Skip them on the
-      // engine's timeline and in the stream. Without an underrun a reading like this is the
-      // interpolation's error, and nothing is skipped.
-      const double behind = sinkLatency - latency;
-      if (isUnderflowPending && behind > kSkipThresholdSeconds) {
-        const auto lost = static_cast<std::int64_t>(std::llround(behind * rate));
-        for (std::int64_t left = lost; left > 0;) {
-          const auto step = static_cast<std::uint32_t>(std::min<std::int64_t>(left, 1 << 30));
-          source->skip(step);
-          left -= step;
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (timing && !timing->read_index_corrupt && !timing->write_index_corrupt) {
+      const double taken = static_cast<double>(timing->timestamp.tv_sec) +
+                           static_cast<double>(timing->timestamp.tv_usec) / 1e6;
+      const double age = wallClockSeconds() - taken;
+      if (age > -0.001 && age < kStaleSnapshotSeconds) {
+        isKnown = true;
+        const PulseStreamPosition position = PulseStreamPosition::at(
+            std::max(0.0, age), timing->read_index, static_cast<double>(timing->sink_usec) / 1e6,
+            static_cast<double>(timing->configured_sink_usec) / 1e6, timing->write_index, rate,
+            frameBytes);
+        // Past an underrun (the server reports it before it asks for more) its read position has
+        // passed what was written: those frames were played as silence. Skip them on the
+        // engine's timeline and in the stream, so that what is written now lands where the
+        // server reads and the timeline stays tied to the stream. Until a snapshot taken after
+        // the underrun has been seen, each write checks again (an older one extrapolates).
+        if (isUnderflowPending && position.framesBehind > kSkipThresholdSeconds * rate) {
+          const auto lost = static_cast<std::int64_t>(std::llround(position.framesBehind));
+          for (std::int64_t left = lost; left > 0;) {
+            const auto step = static_cast<std::uint32_t>(std::min<std::int64_t>(left, 1 << 30));
+            source->skip(step);
+            left -= step;
+          }
+          pendingSeekBytes += lost * frameBytes;
+          streamFrames += lost;
+          frames = std::max<std::int64_t>(0, frames - lost);
         }
-        pendingSeekBytes += lost * frameBytes;
-        frames = std::max<std::int64_t>(0, frames - lost);
-        latency = sinkLatency;
+        // The next write lands after the seek still to be made.
+        const double measured = position.latency + static_cast<double>(pendingSeekBytes / frameBytes) / rate;
+        latency = timedLatency(now + measured - static_cast<double>(streamFrames) / rate, now);
+        if (isUnderflowPending &&
+            (now - age >= underflowAt || now - underflowAt > kUnderflowSettleSeconds)) {
+          isUnderflowPending = false;
+        }
       }
     }
-    isUnderflowPending = false;
-    if (isKnown) publishLatency(latency);
+    if (!isKnown && readings > 0) latency = mappedLatency(now);
+    // A write landing behind the read position without a reported underrun (it is put in place
+    // by the server's rewind, or dropped) is timed as it is; the published figure stays >= 0.
+    if (isKnown) publishLatency(std::max(0.0, latency));
     // Host time plus the published latency is when the first frame is heard.
     const double firstFrameHost = now + latency - publishedLatency;
 
@@ -165,11 +219,31 @@ struct OutputDevicePulse::Stream {
       }
       pa_stream_write(stream, data, chunk * frameBytes, nullptr, pendingSeekBytes, PA_SEEK_RELATIVE);
       pendingSeekBytes = 0;
+      streamFrames += chunk;
       done += chunk;
     }
     if (done > 0) hasWritten.store(true, std::memory_order_release);
     if (done > 0 && isKnown) hasTiming.store(true, std::memory_order_release);
   }
+
+  /// Takes one reading of when stream frame 0 is heard and answers the latency of the next
+  /// frame by the median of the last kTimingWindow readings. The readings stay put while the
+  /// stream plays on (a skip moves the stream and the count together); only the server can move
+  /// them, and the median follows within half a window.
+  double timedLatency(double reading, double now) noexcept {
+    heardAtStart[readings % kTimingWindow] = reading;
+    ++readings;
+    return mappedLatency(now);
+  }
+  /// The latency of the next frame by the readings so far (at least one).
+  double mappedLatency(double now) const noexcept {
+    double window[kTimingWindow];
+    const std::size_t count = std::min(readings, kTimingWindow);
+    std::copy(heardAtStart, heardAtStart + count, window);
+    std::nth_element(window, window + count / 2, window + count);
+    return window[count / 2] + static_cast<double>(streamFrames) / rate() - now;
+  }
+  double rate() const noexcept { return config.sampleRate; }
 
   void publishLatency(double measured) noexcept {
     if (averagedLatency < 0.0) {
@@ -189,6 +263,8 @@ struct OutputDevicePulse::Stream {
   /// path: growing the buffer is one request to the server, made once.
   void underflow() noexcept {
     isUnderflowPending = true;
+    underflowAt = config.clock->monotonicSeconds();
+    requestTiming(nullptr);
     if (!hasGrown) {
       hasGrown = true;
       const pa_buffer_attr attr = attributes(grownFrames);
@@ -291,8 +367,8 @@ AudioResult<void> OutputDevicePulse::start(RenderSource& source, const DeviceCon
     pa_stream_set_write_callback(state->stream, &Stream::onWrite, state.get());
     pa_stream_set_underflow_callback(state->stream, &Stream::onUnderflow, state.get());
     const pa_buffer_attr attr = state->attributes(initialFrames);
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // No PA_STREAM_INTERPOLATE_TIMING: every write extrapolates from the raw snapshot itself.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(state->stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
       failure = "PulseAudio: cannot open a stream (" + contextError(state->context) + ")";
     }
@@ -318,6 +394,8 @@ AudioResult<void> OutputDevicePulse::start(RenderSource& source, const DeviceCon
   }
 
   pa_threaded_mainloop_lock(state->loop);
+  state->timingTimer = pa_context_rttime_new(state->context, pa_rtclock_now() + kTimingUpdateUsec,
+                                             &Stream::onTimingTimer, state.get());
   const char* sink = pa_stream_get_device_name(state->stream);
   name_ = std::string("PulseAudio: ") + (sink ? sink : "default sink");
   pa_threaded_mainloop_unlock(state->loop);

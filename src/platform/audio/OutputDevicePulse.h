@@ -7,16 +7,21 @@
 //
 // The render thread is libpulse's mainloop thread; it asks for real-time priority for itself
 // (SCHED_FIFO where RLIMIT_RTPRIO or the process's rights allow, else through rtkit) and runs
-// only the write request on the render path: it reads the latency libpulse keeps up to date
-// (no round trip to the server), renders through the engine's mixer in chunks and copies them
-// into the server's shared memory, limited to -1..1.
+// only the write request on the render path: it reads the server's last timing snapshot that
+// libpulse keeps (no round trip to the server), renders through the engine's mixer in chunks and
+// copies them into the server's shared memory, limited to -1..1. Between writes the same thread
+// asks the server for a fresh snapshot every 100 ms.
 //
 // Timing: the host time handed to the mixer is the moment the chunk's first frame is heard
-// minus the presentation latency the engine publishes, so that host time plus latency is the
-// server's own figure (what is queued plus the sink's latency), updated at every write. The
-// stream runs without prebuffering: after an underrun the server's read position keeps pace
-// with the clock, and the device skips the engine's timeline by the frames the server played
-// as silence, so later clicks keep their places on the grid.
+// minus the presentation latency the engine publishes, so that host time plus latency is when
+// the server will play it: the snapshot's read index and sink latency, moved on at the nominal
+// rate by the snapshot's age (PulseStreamPosition), against the write index now. libpulse's
+// interpolated latency is not used: it stays tens of milliseconds off for seconds after a stall.
+// The stream runs without prebuffering: after an underrun the server's read position keeps
+// pace with the clock, and the device skips the engine's timeline and the stream's write index
+// together, by the frames between the write index and where the server may have read (the
+// indices themselves, not libpulse's latency, which stops at zero), so that the next write lands
+// whole where it is played and later clicks keep their places on the grid.
 //
 // Control calls (start, stop) from one thread at a time. start fails with a sentence when no
 // server answers within a few seconds or the stream will not open; nothing is spawned.

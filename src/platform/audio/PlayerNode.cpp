@@ -110,10 +110,10 @@ bool PlayerNode::renderInto(float* const* channels, std::uint32_t channelCount,
     const PCMBuffer& buffer = *scheduled.buffer;
     const std::uint32_t remaining = buffer.frameLength() - scheduled.framesPlayed;
     if (!channels) {
-      // Frames the output played without us. A buffer already sounding moves on by them and
-      // keeps its place; one due in them lost its start and is dropped unheard.
-      const bool isSounding = scheduled.framesPlayed > 0 && remaining > frames;
-      scheduled.framesPlayed = isSounding ? scheduled.framesPlayed + frames : buffer.frameLength();
+      // Frames the output played without us. A buffer due in them lost its start and is dropped
+      // unheard; one sounding when they began ends there: its rest, after the silence, would be
+      // heard as a fragment off its place (an onset of its own, late).
+      scheduled.framesPlayed = buffer.frameLength();
     } else {
       const auto offset = static_cast<std::uint32_t>(
           scheduled.nodeStart > periodStart ? scheduled.nodeStart - periodStart : 0);

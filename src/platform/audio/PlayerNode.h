@@ -79,9 +79,9 @@ class PlayerNode {
   void setEngine(AudioEngine* engine) { engine_.store(engine, std::memory_order_release); }
   void setSampleRate(double rate) { sampleRate_.store(rate, std::memory_order_relaxed); }
   /// Mixes the pending buffers that sound in [periodStart, periodStart + frames) into `channels`;
-  /// with no `channels` those frames passed unheard: a buffer already sounding moves on by
-  /// them, and one that was to start in them is finished without playing. Returns true when a buffer finished. Real-time safe: no lock
-  /// wait, allocation, log or free.
+  /// with no `channels` those frames passed unheard: a buffer sounding then ends there, and one
+  /// that was to start in them is finished without playing. Returns true when a buffer
+  /// finished. Real-time safe: no lock wait, allocation, log or free.
   bool renderInto(float* const* channels, std::uint32_t channelCount, std::uint32_t frames,
                   std::int64_t periodStart) noexcept;
   /// Runs the completions of the finished buffers and frees them. Engine thread; not real-time.
