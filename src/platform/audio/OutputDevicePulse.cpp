@@ -169,8 +169,18 @@ struct OutputDevicePulse::Stream {
         // engine's timeline and in the stream, so that what is written now lands where the
         // server reads and the timeline stays tied to the stream. Until a snapshot taken after
         // the underrun has been seen, each write checks again (an older one extrapolates).
-        if (isUnderflowPending && position.framesBehind > kSkipThresholdSeconds * rate) {
-          const auto lost = static_cast<std::int64_t>(std::llround(position.framesBehind));
+        // A sink that was held up plays the time it missed at once when it resumes, and a
+        // snapshot taken meanwhile lags where it will have read: the frames behind are also
+        // worked out from the clock, by the readings from before the underrun. The larger
+        // counts: skipping more costs silence, skipping less cuts the clicks written behind.
+        double behind = position.framesBehind;
+        if (isUnderflowPending && readings > 0) {
+          const double readAhead = std::max(static_cast<double>(timing->sink_usec),
+                                            static_cast<double>(timing->configured_sink_usec)) / 1e6;
+          behind = std::max(behind, (readAhead - mappedLatency(now)) * rate);
+        }
+        if (isUnderflowPending && behind > kSkipThresholdSeconds * rate) {
+          const auto lost = static_cast<std::int64_t>(std::llround(behind));
           for (std::int64_t left = lost; left > 0;) {
             const auto step = static_cast<std::uint32_t>(std::min<std::int64_t>(left, 1 << 30));
             source->skip(step);
@@ -180,9 +190,14 @@ struct OutputDevicePulse::Stream {
           streamFrames += lost;
           frames = std::max<std::int64_t>(0, frames - lost);
         }
-        // The next write lands after the seek still to be made.
+        // The next write lands after the seek still to be made. While an underrun is settling
+        // the snapshots may lag the sink: its writes are timed by the readings from before.
         const double measured = position.latency + static_cast<double>(pendingSeekBytes / frameBytes) / rate;
-        latency = timedLatency(now + measured - static_cast<double>(streamFrames) / rate, now);
+        if (!isUnderflowPending || readings == 0) {
+          latency = timedLatency(now + measured - static_cast<double>(streamFrames) / rate, now);
+        } else {
+          latency = mappedLatency(now);
+        }
         if (isUnderflowPending &&
             (now - age >= underflowAt || now - underflowAt > kUnderflowSettleSeconds)) {
           isUnderflowPending = false;
