@@ -3,13 +3,14 @@
 // each bell report lands from its click's sound. Optionally with busy threads beside it.
 //
 //   click_timing --output pulse|portaudio|system --tempo BPM --rhythm NAME --seconds S [--load N]
-//                [--series FILE] [--server-log FILE] [--stall SECONDS --stall-every SECONDS]
+//                [--series FILE] [--server-log FILE] [--stall SECONDS --stall-every SECONDS] [--pin 1]
 //
 // --series writes one line per second of the run: the bell's median and worst offset, how far
 // the recorder's frame-to-time readings lay from the mapping it used, the engine's latency, the
 // underruns so far and the onsets' drift. --server-log keeps the server's debug log (every
 // underrun and rewind it made). --stall stops the server for that long every --stall-every
-// seconds, forcing underruns.
+// seconds, forcing underruns. --pin 1 runs the sound path on one processor, as the real-time
+// test does, and judges the faults by that processor's stops.
 //
 // "portaudio" plays through ALSA's default device, which on a desktop is the pulse plugin into
 // the same server: the path the metronome took before it spoke to the server directly.
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
       seriesPath = value;
     } else if (option == "--server-log") {
       serverLogPath = value;
+    } else if (option == "--pin") {
+      settings.pinToOneProcessor = value == "1";
     } else if (option == "--load") {
       settings.loadThreads = static_cast<unsigned>(std::atoi(value.c_str()));
     } else {
@@ -118,15 +121,16 @@ int main(int argc, char** argv) {
   std::printf("worst lateness of a real-time thread's 1 ms sleep: %.1f ms\n",
               1e3 * result.worstRealTimeLateness);
   std::printf("%s\n", result.timing.describe(tarn::test::PulseTestServer::kSinkRate).c_str());
-  const auto faults = tarn::test::faultsOf(result);
+  const auto judged = tarn::test::judgedFaultsOf(result, 0.010);
   const double start = result.engineSamples.empty() ? 0.0 : result.engineSamples.front().time;
   std::size_t excused = 0;
-  for (const auto& fault : faults) excused += tarn::test::coincidesWithStall(fault, result.stalls);
-  std::printf("%zu faults, %zu of them while the machine stalled a real-time thread (%zu stalls over %.0f ms)\n",
-              faults.size(), excused, result.stalls.size(), 1e3 * tarn::test::RealTimeWatch::kStallSeconds);
-  for (std::size_t i = 0; i < faults.size() && i < 40; ++i) {
-    std::printf("  %8.3f s  %s%s\n", faults[i].hostTime - start, faults[i].what.c_str(),
-                tarn::test::coincidesWithStall(faults[i], result.stalls) ? " (stall)" : "");
+  for (const auto& fault : judged) excused += fault.isExcused;
+  std::printf("%zu faults, %zu of them caused by a stop of the sound's processor (%zu stops over %.0f ms%s)\n",
+              judged.size(), excused, result.soundStalls().size(), 1e3 * tarn::test::RealTimeWatch::kStallSeconds,
+              result.soundProcessor < 0 ? ", any processor: the sound path was not pinned" : "");
+  for (std::size_t i = 0; i < judged.size() && i < 40; ++i) {
+    std::printf("  %8.3f s  %s%s\n", judged[i].fault.hostTime - start, judged[i].fault.what.c_str(),
+                judged[i].isExcused ? " (stop)" : "");
   }
   for (const auto& stall : result.serverStalls) {
     std::printf("  server stopped %.3f to %.3f s\n", stall.start - start, stall.end - start);

@@ -23,8 +23,11 @@ namespace tarn::test {
 /// One sign of a click lost or misplaced, or a report off its click: when (host seconds; for a
 /// missing click, when it was due) and what.
 struct ClickFault {
+  enum class Kind { MissingClick, StrayOnset, Interval, Drift, ReportOff, ReportWithoutClick, Underrun };
   double hostTime = 0.0;
   std::string what;
+  Kind kind = Kind::MissingClick;
+  double offset = 0.0;  // ReportOff: the report minus its click's onset (seconds)
 };
 
 /// How far an interval, an onset's drift and a report may be off before it counts as a fault.
@@ -87,8 +90,9 @@ inline ClickTiming analyseClicks(const std::vector<std::int64_t>& onsets, double
   timing.onsets = static_cast<std::int64_t>(onsets.size());
   timing.reports = static_cast<std::int64_t>(reportTimes.size());
   if (onsets.empty()) return timing;
-  const auto fault = [&](double hostTime, std::string what) {
-    timing.faults.push_back(ClickFault{hostTime, std::move(what)});
+  using Kind = ClickFault::Kind;
+  const auto fault = [&](double hostTime, std::string what, Kind kind, double offset = 0.0) {
+    timing.faults.push_back(ClickFault{hostTime, std::move(what), kind, offset});
   };
   const auto frameText = [](double frames) { return std::to_string(std::llround(frames)) + " frames"; };
 
@@ -109,7 +113,7 @@ inline ClickTiming analyseClicks(const std::vector<std::int64_t>& onsets, double
     const std::int64_t stray =
         std::abs(driftOf(onset, click)) < std::abs(driftOf(place->second, click)) ? std::exchange(place->second, onset)
                                                                                   : onset;
-    fault(hostTimeOfFrame(stray), "a stray onset");
+    fault(hostTimeOfFrame(stray), "a stray onset", Kind::StrayOnset);
   }
 
   std::vector<double> intervals;
@@ -122,15 +126,16 @@ inline ClickTiming analyseClicks(const std::vector<std::int64_t>& onsets, double
         const double interval = static_cast<double>(onset - onsetOfClick[previousClick]);
         intervals.push_back(interval);
         if (std::abs(interval - exactInterval) > tolerances.intervalFrames) {
-          fault(hostTimeOfFrame(onset), "an interval of " + frameText(interval));
+          fault(hostTimeOfFrame(onset), "an interval of " + frameText(interval), Kind::Interval);
         }
       }
       for (std::int64_t gone = previousClick + 1; gone < click; ++gone) {
-        fault(hostTimeOfFrame(first + std::llround(static_cast<double>(gone) * exactInterval)), "a missing click");
+        fault(hostTimeOfFrame(first + std::llround(static_cast<double>(gone) * exactInterval)), "a missing click",
+              Kind::MissingClick);
       }
       timing.missing += steps - 1;
     }
-    if (std::abs(drift) > tolerances.driftFrames) fault(hostTimeOfFrame(onset), "a drift of " + frameText(drift));
+    if (std::abs(drift) > tolerances.driftFrames) fault(hostTimeOfFrame(onset), "a drift of " + frameText(drift), Kind::Drift);
     if (timing.driftSteps.empty() || std::abs(drift - timing.driftSteps.back().second) > 1.0) {
       timing.driftSteps.emplace_back(onset, drift);
     }
@@ -150,10 +155,13 @@ inline ClickTiming analyseClicks(const std::vector<std::int64_t>& onsets, double
   const double intervalSeconds =
       exactInterval * (hostTimeOfFrame(1000000) - hostTimeOfFrame(0)) / 1000000.0;
   for (std::size_t k = 0; k < reportTimes.size(); ++k) {
-    const auto clickOfReport = std::llround((reportTimes[k] - reportTimes.front()) / intervalSeconds);
+    // A report belongs to the click it follows by up to three quarters of an interval or
+    // precedes by up to a quarter: a report late by more than half an interval is a late report
+    // of its own click, not an early one of the next.
+    const auto clickOfReport = std::llround((reportTimes[k] - reportTimes.front()) / intervalSeconds - 0.25);
     const auto onset = onsetOfClick.find(static_cast<std::int64_t>(clickOfReport));
     if (onset == onsetOfClick.end()) {
-      fault(reportTimes[k], "a report without its click");
+      fault(reportTimes[k], "a report without its click", Kind::ReportWithoutClick);
       continue;
     }
     offsets.push_back(reportTimes[k] - hostTimeOfFrame(onset->second));
@@ -161,7 +169,7 @@ inline ClickTiming analyseClicks(const std::vector<std::int64_t>& onsets, double
     if (std::abs(offsets.back()) > tolerances.bellSeconds) {
       char what[64];
       std::snprintf(what, sizeof what, "a report %+.1f ms from its click", 1e3 * offsets.back());
-      fault(reportTimes[k], what);
+      fault(reportTimes[k], what, Kind::ReportOff, offsets.back());
     }
   }
   timing.reportsMatched = static_cast<std::int64_t>(offsets.size());

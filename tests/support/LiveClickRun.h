@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "support/ClickTiming.h"
 #include "support/PulseTestServer.h"
 #include "support/SinkRecorder.h"
+#include "support/StallVerdict.h"
 
 namespace tarn::test {
 
@@ -48,12 +50,23 @@ class ReportLog final : public MetronomeDelegate {
   std::vector<double> times_;
 };
 
-/// Busy threads at normal priority while alive.
+/// The processors this thread may run on.
+inline cpu_set_t allowedProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  (void)sched_getaffinity(0, sizeof set, &set);
+  return set;
+}
+
+/// Busy threads at normal priority while alive, off processor `avoided` (when >= 0 and there are
+/// others).
 class CpuLoad {
  public:
-  explicit CpuLoad(unsigned threads) {
+  explicit CpuLoad(unsigned threads, int avoided = -1, cpu_set_t allowed = allowedProcessors()) {
+    if (avoided >= 0 && CPU_COUNT(&allowed) > 1) CPU_CLR(avoided, &allowed);
     for (unsigned i = 0; i < threads; ++i) {
-      threads_.emplace_back([this] {
+      threads_.emplace_back([this, allowed] {
+        (void)pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
         double x = 1.0;
         while (!stopping_.load(std::memory_order_relaxed)) x = std::sqrt(x + 1.0);
         sink_.store(x, std::memory_order_relaxed);
@@ -82,10 +95,7 @@ class CpuLoad {
 class RealTimeWatch {
  public:
   static constexpr double kStallSeconds = 0.010;
-  struct Stall {
-    double start = 0.0, end = 0.0;  // host seconds: when the thread should have woken, and did
-    int processor = 0;
-  };
+  using Stall = ProcessorStall;
 
   RealTimeWatch() {
     const long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
@@ -170,7 +180,7 @@ struct LiveClickResult {
   double worstRealTimeLateness = 0.0;
   std::vector<RealTimeWatch::Stall> stalls;
   ClickTiming timing;
-  /// The engine's latency and underruns every 20 ms of the run, and the recorder's mapping
+  /// The engine's latency and underruns every 5 ms of the run, and the recorder's mapping
   /// readings, for looking inside a run.
   std::vector<EngineSample> engineSamples;
   std::vector<std::pair<double, double>> originReadings;
@@ -178,6 +188,17 @@ struct LiveClickResult {
   double frameZeroHostTime = 0.0;
   /// When the run stopped the server (LiveClickSettings::serverStallSeconds).
   std::vector<RealTimeWatch::Stall> serverStalls;
+  /// The processor the sound path was pinned to, or -1.
+  int soundProcessor = -1;
+
+  /// The stalls of the processor the sound ran on (of every processor when it was not pinned).
+  std::vector<ProcessorStall> soundStalls() const {
+    std::vector<ProcessorStall> found;
+    for (const ProcessorStall& stall : stalls) {
+      if (soundProcessor < 0 || stall.processor == soundProcessor) found.push_back(stall);
+    }
+    return found;
+  }
 };
 
 struct LiveClickSettings {
@@ -190,7 +211,44 @@ struct LiveClickSettings {
   /// seconds of the run (the first after one period), forcing underruns.
   double serverStallSeconds = 0.0;
   double serverStallEvery = 0.0;
+  /// The sound path (this process and the server) on one processor, the busy threads off it.
+  bool pinToOneProcessor = false;
 };
+
+/// Puts every thread of this process on processor `processor` while alive (threads started
+/// meanwhile inherit it), and then back on the processors they had: the sound path of a run
+/// then shares one processor, and only that processor's stalls can excuse its faults.
+class ScopedProcessorPin {
+ public:
+  explicit ScopedProcessorPin(int processor) : saved_(allowedProcessors()) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    setAll(one);
+  }
+  ~ScopedProcessorPin() { setAll(saved_); }
+  ScopedProcessorPin(const ScopedProcessorPin&) = delete;
+  ScopedProcessorPin& operator=(const ScopedProcessorPin&) = delete;
+  const cpu_set_t& saved() const { return saved_; }
+
+ private:
+  static void setAll(const cpu_set_t& set) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+      (void)sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof set, &set);
+    }
+  }
+  cpu_set_t saved_;
+};
+
+/// The highest processor this thread may run on (others' builds are spread evenly: any will do).
+inline int lastAllowedProcessor() {
+  const cpu_set_t set = allowedProcessors();
+  for (int processor = CPU_SETSIZE - 1; processor >= 0; --processor) {
+    if (CPU_ISSET(processor, &set)) return processor;
+  }
+  return 0;
+}
 
 /// Points PULSE_SERVER at a server while alive, and puts back what was there.
 class ScopedPulseServer {
@@ -214,6 +272,13 @@ class ScopedPulseServer {
 inline LiveClickResult runLiveClicks(const PulseTestServer& server, const LiveClickSettings& settings) {
   LiveClickResult result;
   const ScopedPulseServer pointed(server.address());
+  const cpu_set_t allowed = allowedProcessors();
+  std::optional<ScopedProcessorPin> pin;
+  if (settings.pinToOneProcessor) {
+    result.soundProcessor = lastAllowedProcessor();
+    pin.emplace(result.soundProcessor);
+    server.pinTo(result.soundProcessor);
+  }
   SinkRecorder recorder;
   if (!recorder.start(server.address(), server.monitor(), PulseTestServer::kSinkRate, result.error)) {
     return result;
@@ -229,7 +294,7 @@ inline LiveClickResult runLiveClicks(const PulseTestServer& server, const LiveCl
   metronome->setDelegate(reports);
   RealTimeWatch watch;
   {
-    CpuLoad load(settings.loadThreads);
+    CpuLoad load(settings.loadThreads, result.soundProcessor, allowed);
     metronome->start();
     if (!metronome->isPlaying()) {
       result.error = "the metronome did not start";
@@ -241,15 +306,24 @@ inline LiveClickResult runLiveClicks(const PulseTestServer& server, const LiveCl
     double nextStall = settings.serverStallEvery > 0.0 && settings.serverStallSeconds > 0.0
                            ? SinkRecorder::now() + settings.serverStallEvery
                            : end;
+    // The engine is sampled every 5 ms by a real-time thread, so an underrun's time is known
+    // to that.
+    sched_param fifo{};
+    fifo.sched_priority = 2;
+    const bool isSamplerRealTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) == 0;
     for (double now = SinkRecorder::now(); now < end; now = SinkRecorder::now()) {
       if (now >= nextStall) {
         server.stall(settings.serverStallSeconds);
         result.serverStalls.push_back(RealTimeWatch::Stall{now, SinkRecorder::now(), -1});
         nextStall += settings.serverStallEvery;
       }
-      result.engineSamples.push_back(EngineSample{now, metronome->engine().outputNode().presentationLatency(),
+      result.engineSamples.push_back(EngineSample{SinkRecorder::now(), metronome->engine().outputNode().presentationLatency(),
                                                   metronome->engine().underruns()});
-      std::this_thread::sleep_for(std::chrono::duration<double>(std::min(0.020, end - now)));
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::min(0.005, end - now)));
+    }
+    if (isSamplerRealTime) {
+      sched_param normal{};
+      (void)pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
     }
     result.latencyAtEnd = metronome->engine().outputNode().presentationLatency();
     result.bufferFrames = metronome->engine().deviceBufferFrames();
@@ -276,20 +350,17 @@ inline std::vector<ClickFault> faultsOf(const LiveClickResult& result) {
   std::vector<ClickFault> faults = result.timing.faults;
   std::uint64_t counted = 0;
   for (const EngineSample& sample : result.engineSamples) {
-    if (sample.underruns > counted) faults.push_back(ClickFault{sample.time, "an underrun"});
+    if (sample.underruns > counted) faults.push_back(ClickFault{sample.time, "an underrun", ClickFault::Kind::Underrun});
     counted = sample.underruns;
   }
   return faults;
 }
 
-/// Whether `fault` came while the machine stalled a real-time thread: from 50 ms before a stall
-/// began to half a second after it ended (what a stall upsets settles by then: the clicks the
-/// server's buffer held, the writes that follow, the reports then due). A stall anywhere else
-/// in the run excuses nothing.
-inline bool coincidesWithStall(const ClickFault& fault, const std::vector<RealTimeWatch::Stall>& stalls) {
-  return std::any_of(stalls.begin(), stalls.end(), [&](const RealTimeWatch::Stall& stall) {
-    return fault.hostTime >= stall.start - 0.05 && fault.hostTime <= stall.end + 0.5;
-  });
+/// The run's faults, each judged against the stalls of the processor the sound ran on.
+inline std::vector<JudgedFault> judgedFaultsOf(const LiveClickResult& result, double allowance) {
+  double latency = std::max(result.latencyAtStart, result.latencyAtEnd);
+  for (const EngineSample& sample : result.engineSamples) latency = std::max(latency, sample.latency);
+  return judgeAgainstStalls(faultsOf(result), result.soundStalls(), latency, allowance);
 }
 
 }  // namespace tarn::test

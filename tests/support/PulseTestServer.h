@@ -133,6 +133,16 @@ class PulseTestServer {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     kill(pid_, SIGCONT);
   }
+  /// Puts every thread of the server on processor `processor`.
+  void pinTo(int processor) const {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+      (void)sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof one, &one);
+    }
+  }
   /// The server's log file (removed with the server).
   std::string logPath() const { return dir_ + "/log"; }
 

@@ -29,6 +29,11 @@ constexpr double kSkipThresholdSeconds = 0.003;
 constexpr pa_usec_t kTimingUpdateUsec = 100 * PA_USEC_PER_MSEC;
 /// A snapshot older than this (or from the future: the wall clock was set) times nothing.
 constexpr double kStaleSnapshotSeconds = 2.0;
+/// A snapshot this fresh that shows the server reading this far past the write index is an
+/// underrun before the server's report of it arrives (a server that was held up plays the time
+/// it missed at once, then asks for data; its report can come after the request).
+constexpr double kFreshSnapshotSeconds = 0.005;
+constexpr double kUnreportedUnderrunSeconds = 0.010;
 /// An underrun waits at most this long for a snapshot taken after it before its skip is settled.
 constexpr double kUnderflowSettleSeconds = 1.0;
 /// Writes whose readings of when the stream's first frame is heard are pooled (their median
@@ -67,7 +72,7 @@ struct OutputDevicePulse::Stream {
   std::vector<float> scratch;  // one kChunkFrames array per channel
   float* channels[8] = {};
   bool hasGrown = false;
-  bool isUnderflowPending = false;  // an underrun was reported and its skip is not settled yet
+  bool isUnderflowPending = false;  // an underrun was seen and its skip is not settled yet
   double underflowAt = 0.0;         // when it was reported (the engine clock's seconds)
   double averagedLatency = -1.0;
   double publishedLatency = 0.0;
@@ -173,6 +178,11 @@ struct OutputDevicePulse::Stream {
         // snapshot taken meanwhile lags where it will have read: the frames behind are also
         // worked out from the clock, by the readings from before the underrun. The larger
         // counts: skipping more costs silence, skipping less cuts the clicks written behind.
+        if (!isUnderflowPending && age <= kFreshSnapshotSeconds &&
+            position.framesReadPastWrite > kUnreportedUnderrunSeconds * rate) {
+          isUnderflowPending = true;
+          underflowAt = now;
+        }
         double behind = position.framesBehind;
         if (isUnderflowPending && readings > 0) {
           const double readAhead = std::max(static_cast<double>(timing->sink_usec),

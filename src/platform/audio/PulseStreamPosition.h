@@ -27,6 +27,9 @@ struct PulseStreamPosition {
   /// has not read yet, whatever it has read ahead for its sink (0 when it lands there already).
   /// After an underrun: the frames the server played as silence, and would drop from a write.
   double framesBehind = 0.0;
+  /// Frames the server's read position is past the write index (negative while data is
+  /// queued): positive only when it has played silence for want of data, an underrun.
+  double framesReadPastWrite = 0.0;
 
   /// `snapshotAge`: seconds since the snapshot was taken; `readIndex` (bytes) and `sinkLatency`
   /// (seconds) as the snapshot had them; `sinkLatencyLimit`: the most the sink reads ahead of
@@ -44,6 +47,8 @@ struct PulseStreamPosition {
     PulseStreamPosition position;
     position.latency = (write - heard) / bytesPerSecond;
     position.framesBehind = std::max(0.0, readLimit - write) / frameBytes;
+    position.framesReadPastWrite =
+        (static_cast<double>(readIndex) + snapshotAge * bytesPerSecond - write) / frameBytes;
     return position;
   }
 };
