@@ -29,9 +29,10 @@ constexpr double kSkipThresholdSeconds = 0.003;
 constexpr pa_usec_t kTimingUpdateUsec = 100 * PA_USEC_PER_MSEC;
 /// A snapshot older than this (or from the future: the wall clock was set) times nothing.
 constexpr double kStaleSnapshotSeconds = 2.0;
-/// A snapshot this fresh that shows the server reading this far past the write index is an
-/// underrun before the server's report of it arrives (a server that was held up plays the time
-/// it missed at once, then asks for data; its report can come after the request).
+/// A snapshot this fresh that shows the server reading this far past the write index, when the
+/// clock says so too, is an underrun before the server's report of it arrives (a server that
+/// was held up plays the time it missed at once, then asks for data; its report can come after
+/// the request).
 constexpr double kFreshSnapshotSeconds = 0.005;
 constexpr double kUnreportedUnderrunSeconds = 0.010;
 /// An underrun waits at most this long for a snapshot taken after it before its skip is settled.
@@ -178,8 +179,12 @@ struct OutputDevicePulse::Stream {
         // snapshot taken meanwhile lags where it will have read: the frames behind are also
         // worked out from the clock, by the readings from before the underrun. The larger
         // counts: skipping more costs silence, skipping less cuts the clicks written behind.
-        if (!isUnderflowPending && age <= kFreshSnapshotSeconds &&
-            position.framesReadPastWrite > kUnreportedUnderrunSeconds * rate) {
+        // Only when the clock, by the readings so far, agrees: one snapshot alone never drops
+        // frames that may yet be played.
+        const double sinkLatency = static_cast<double>(timing->sink_usec) / 1e6;
+        if (!isUnderflowPending && age <= kFreshSnapshotSeconds && readings > 0 &&
+            position.framesReadPastWrite > kUnreportedUnderrunSeconds * rate &&
+            sinkLatency - mappedLatency(now) > kUnreportedUnderrunSeconds) {
           isUnderflowPending = true;
           underflowAt = now;
         }
