@@ -74,6 +74,12 @@ function startUp(dataDir) {
   const figures = { load: os.loadavg()[0] };
   let server = null;
   let browser = null;
+  // The whole run is bounded: past 12 minutes it stops, tarn with it.
+  const watchdog = setTimeout(() => {
+    console.error("decade-page: no result in 12 minutes");
+    if (server) server.child.kill("SIGKILL");
+    process.exit(1);
+  }, 12 * 60 * 1000);
   try {
     if (givenDataDir) {
       fs.cpSync(givenDataDir, dataDir, { recursive: true });
@@ -98,26 +104,29 @@ function startUp(dataDir) {
     browser = await h.launchBrowser();
     const { page } = await h.openPhonePage(browser, server.address, "light");
     const byId = (id) => page.locator(`[data-testid="${id}"]`);
-    const settled = () => page.evaluate(() => window.tarnPage.settled());
+    const settled = () => page.evaluate(() => Promise.race([window.tarnPage.settled(), new Promise((_, reject) =>
+      setTimeout(() => reject(new Error("the page did not settle in 10 s")), 10000))]));
     const row = page.locator('[data-testid="ExerciseRow"]').first();
     await h.eventually(async () => (await row.count()) > 0, "a row of the practice list");
     const itemName = (await row.textContent()).trim();
-    await row.click();
+    await row.click({ timeout: 10000 });
     await settled();
     await h.eventually(async () => (await byId("stopwatch").count()) > 0, "the practice screen's stopwatch", 10000);
 
     const record = async (label) => {
-      await byId("stopwatch").click();  // starts it
+      await byId("stopwatch").click({ timeout: 10000 });  // starts it
       await settled();
       await new Promise((r) => setTimeout(r, 61000));
       const result = await page.evaluate(async () => {
+        const bounded = (promise, what) => Promise.race([promise, new Promise((_, reject) =>
+          setTimeout(() => reject(new Error(`${what} took over 10 s`)), 10000))]);
         const key = document.querySelector('[data-testid="stopwatch"]').dataset.key;
         const before = window.tarnPage.version;
         const started = performance.now();
         const answer = window.tarnPage.send(key, "tap");
-        await window.tarnPage.whenVersion(before + 1);
+        await bounded(window.tarnPage.whenVersion(before + 1), "the stop's drawing");
         const drawn = performance.now() - started;
-        await answer;
+        await bounded(answer, "the stop's answer");
         return { drawn, answered: performance.now() - started };
       });
       await settled();
@@ -132,7 +141,7 @@ function startUp(dataDir) {
     console.log(`data file with its log: ${figures.storeBeforeMB.toFixed(1)} MB before, ${figures.storeAfterMB.toFixed(1)} MB after two recordings`);
 
     // 3. A tour of every screen, then the resident memory.
-    const tap = async (locator) => { await locator.first().click(); await settled(); };
+    const tap = async (locator) => { await locator.first().click({ timeout: 10000 }); await settled(); };
     const segment = (text) => tap(page.locator(".segment", { hasText: text }));
     const back = () => tap(byId("back_button"));
     const chooseRange = async (text) => {
@@ -173,12 +182,19 @@ function startUp(dataDir) {
     console.log(`resident memory after visiting every screen (item "${itemName}"): ${figures.rssTourMB.toFixed(1)} MB, ` +
       `peak ${figures.rssPeakMB.toFixed(1)} MB`);
     if (page.problems.length) console.log(`page problems: ${page.problems.join("; ")}`);
+  } catch (error) {
+    if (browser) {
+      const pages = browser.contexts().flatMap((c) => c.pages());
+      if (pages.length) await h.screenshot(pages[0], "decade-page-failure").catch(() => {});
+    }
+    throw error;
   } finally {
     if (browser) await browser.close();
     if (server) await h.stopServer(server);
     fs.rmSync(dataDir, { recursive: true, force: true });
     fs.rmSync(emptyDir, { recursive: true, force: true });
   }
+  clearTimeout(watchdog);
   if (jsonFile) fs.writeFileSync(jsonFile, JSON.stringify(figures, null, 2));
 })().catch((error) => {
   console.error(error);
