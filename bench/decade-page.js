@@ -183,6 +183,10 @@ function startUp(dataDir) {
       `peak ${figures.rssPeakMB.toFixed(1)} MB`);
     if (page.problems.length) console.log(`page problems: ${page.problems.join("; ")}`);
   } catch (error) {
+    if (server) {
+      console.error(`tarn ${server.exit ? "ended: " + JSON.stringify(server.exit) : "still running"}; its standard error:\n` +
+        server.stderr.slice(-4000));
+    }
     if (browser) {
       const pages = browser.contexts().flatMap((c) => c.pages());
       if (pages.length) await h.screenshot(pages[0], "decade-page-failure").catch(() => {});

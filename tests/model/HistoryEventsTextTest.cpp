@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace tarn {
@@ -67,6 +68,8 @@ void expectDecodersAgree(const std::string& text) {
       << (whole ? "the whole decoder accepts" : whole.error().description());
   if (byElement) {
     EXPECT_EQ(*byElement, *whole);
+    // Byte for byte: names as decoded (not only canonically equal), a date's sign.
+    EXPECT_EQ(encodeHistoryEvents(*byElement).value(), encodeHistoryEvents(*whole).value());
   }
 }
 
@@ -112,6 +115,106 @@ TEST(HistoryEventsText, BothDecodersAgreeOnNulBytesNestingAndMarks) {
           << decoded.error().description();
     }
   }
+}
+
+// One stored event with `members` between its braces, in a list.
+std::string listOf(const std::string& members) { return "[" + members + "]"; }
+
+TEST(HistoryEventsText, BothDecodersAgreeOnEveryLayoutOfAnEvent) {
+  const std::string id = R"("id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F")";
+  const std::string rest = R"("exerciseName":"A","practiceTime":1,)" + id;
+  const auto event = [&](const std::string& members) { return listOf("{" + members + "}"); };
+  const std::string cases[] = {
+      // Layouts: member order, white space, the counts null, given or left out.
+      listOf(" {\n  " + id + ",\n  \"practiceTime\" : 1 ,\"exerciseName\":\"A\",\t\"date\":1\r\n} "),
+      event(R"("thumbsDown":null,"thumbsUp":2,"date":1,)" + rest),
+      event(R"("date":1,"thumbsUp":null,)" + rest),
+      event(R"("date":1,)" + rest + R"(,"thumbsUp":0,"thumbsDown":-3)"),
+      event(R"("date":1,)" + rest) + " ",
+      "\xEF\xBB\xBF" + event(R"("date":1,)" + rest),
+      // Names: escapes, surrogate pairs, a NUL written as an escape, UTF-8 of every length.
+      event(R"("date":1,"exerciseName":"a\"b\\c\/d\b\f\n\r\t","practiceTime":1,)" + id),
+      event(R"("date":1,"exerciseName":"\u00e9\u00C9\u20AC\ud83c\udfbb","practiceTime":1,)" + id),
+      event(R"("date":1,"exerciseName":"x\u0000y","practiceTime":1,)" + id),
+      event("\"date\":1,\"exerciseName\":\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xBB\x7F\",\"practiceTime\":1," + id),
+      event(R"("date":1,"exerciseName":"\ud83c","practiceTime":1,)" + id),
+      event(R"("date":1,"exerciseName":"\udfbb","practiceTime":1,)" + id),
+      event(R"("date":1,"exerciseName":"\ud83c\u0041","practiceTime":1,)" + id),
+      event(R"("date":1,"exerciseName":"\u12G4","practiceTime":1,)" + id),
+      event(R"("date":1,"exerciseName":"\x","practiceTime":1,)" + id),
+      event("\"date\":1,\"exerciseName\":\"a\tb\",\"practiceTime\":1," + id),
+      event("\"date\":1,\"exerciseName\":\"\xC0\xAF\",\"practiceTime\":1," + id),
+      event("\"date\":1,\"exerciseName\":\"\xED\xA0\x80\",\"practiceTime\":1," + id),
+      event("\"date\":1,\"exerciseName\":\"\xF4\x90\x80\x80\",\"practiceTime\":1," + id),
+      event("\"date\":1,\"exerciseName\":\"\xE2\x82\",\"practiceTime\":1," + id),
+      // Dates: every form of a number, and what is not one.
+      event(R"("date":-0,)" + rest),
+      event(R"("date":-0.0,)" + rest),
+      event(R"("date":725846400.123456789,)" + rest),
+      event(R"("date":7.2584640E+8,)" + rest),
+      event(R"("date":1e-400,)" + rest),
+      event(R"("date":4.9e-324,)" + rest),
+      event(R"("date":1e308,)" + rest),
+      event(R"("date":18446744073709551615,)" + rest),
+      event(R"("date":123456789012345678901234567890,)" + rest),
+      event(R"("date":-9223372036854775809,)" + rest),
+      event(R"("date":01,)" + rest),
+      event(R"("date":1.,)" + rest),
+      event(R"("date":.5,)" + rest),
+      event(R"("date":+1,)" + rest),
+      event(R"("date":1e,)" + rest),
+      event(R"("date":-,)" + rest),
+      event(R"("date":"1",)" + rest),
+      event(R"("date":null,)" + rest),
+      event(R"("date":true,)" + rest),
+      // Minutes and counts: strict integers within 64 bits.
+      event(R"("date":1,"exerciseName":"A","practiceTime":3.0,)" + id),
+      event(R"("date":1,"exerciseName":"A","practiceTime":3e2,)" + id),
+      event(R"("date":1,"exerciseName":"A","practiceTime":-0,)" + id),
+      event(R"("date":1,"exerciseName":"A","practiceTime":9223372036854775807,)" + id),
+      event(R"("date":1,"exerciseName":"A","practiceTime":-9223372036854775808,)" + id),
+      event(R"("date":1,"exerciseName":"A","practiceTime":9223372036854775808,)" + id),
+      event(R"("date":1,"exerciseName":"A","practiceTime":9.3e18,)" + id),
+      event(R"("date":1,"exerciseName":"A","practiceTime":-9.223372036854775808e18,)" + id),
+      event(R"("date":1,"exerciseName":"A","practiceTime":null,)" + id),
+      event(R"("date":1,"thumbsUp":1.5,)" + rest),
+      event(R"("date":1,"thumbsUp":"2",)" + rest),
+      event(R"("date":1,"thumbsUp":nul,)" + rest),
+      event(R"("date":1,"thumbsUp":nullx,)" + rest),
+      // Ids: either case, escaped, malformed.
+      event(R"("date":1,"exerciseName":"A","practiceTime":1,"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f")"),
+      event(R"("date":1,"exerciseName":"A","practiceTime":1,"id":"\u0045621E1F8-C36C-495A-93FC-0C247A3E6E5F")"),
+      event(R"("date":1,"exerciseName":"A","practiceTime":1,"id":"E621E1F8C36C-495A-93FC-0C247A3E6E5F0")"),
+      event(R"("date":1,"exerciseName":"A","practiceTime":1,"id":"G621E1F8-C36C-495A-93FC-0C247A3E6E5F")"),
+      event(R"("date":1,"exerciseName":"A","practiceTime":1,"id":7)"),
+      // Members: repeated, unknown, escaped, missing; and the list's own punctuation.
+      event(R"("date":1,"date":2,)" + rest),
+      event(R"("date":1,"exerciseName":"B",)" + rest),
+      event(R"("date":1,"note":"x",)" + rest),
+      event(R"("date":1,"note":{"a":[1,{"b":null}]},)" + rest),
+      event(R"("d\u0061te":1,)" + rest),
+      event(rest),
+      event(""),
+      event(R"("date":1,)" + rest + ","),
+      event(R"("date" 1,)" + rest),
+      event(R"("date":1 )" + rest),
+      listOf("{\"date\":1," + rest + "},"),
+      listOf("{\"date\":1," + rest + "} {\"date\":2," + rest + "}"),
+      listOf(","),
+      listOf("null"),
+      "[" + event(R"("date":1,)" + rest) + "]",
+      event(R"("date":1,)" + rest) + "]",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    expectDecodersAgree(text);
+  }
+  // A few of them, answered: the reader takes what the general decoder takes.
+  EXPECT_EQ(decodeHistoryEvents(cases[0]).value().at(0).practiceTime, 1);
+  EXPECT_EQ(decodeHistoryEvents(cases[7]).value().at(0).exerciseName, "\xC3\xA9\xC3\x89\xE2\x82\xAC\xF0\x9F\x8E\xBB");
+  EXPECT_EQ(decodeHistoryEvents(cases[8]).value().at(0).exerciseName, std::string("x\0y", 3));
+  EXPECT_TRUE(std::signbit(decodeHistoryEvents(cases[21]).value().at(0).date.secondsSinceReferenceDate));
+  EXPECT_FALSE(std::signbit(decodeHistoryEvents(cases[20]).value().at(0).date.secondsSinceReferenceDate));
 }
 
 TEST(HistoryEventsText, BothDecodersAgreeOnDamagedCopiesOfAStoredList) {
