@@ -5,8 +5,10 @@
 //   1. start-up: exec to the serving line, --runs times with the decade (and once on an empty
 //      data directory), the median;
 //   2. recording a session: a stopwatch run of a minute on the practice screen of an item, then
-//      the tap that stops it: tap -> answered (the POST's answer) and tap -> drawn, for the first
-//      run after start-up and the next; the data file's size before and after (with its WAL);
+//      the click that stops it: tap -> answered (the answer to the event the click sent) and
+//      tap -> drawn (the version that answer names drawn), for the first run after start-up
+//      and the next, each checked in today's time of the item; the data file's size before
+//      and after (with its WAL);
 //   3. resident memory (VmRSS, and the peak VmHWM) after a tour of every screen: each History
 //      range, the practice-time detail and the top-items detail at every segment, a day
 //      breakdown, a month report, an item's practice screen with its history sheet, notes and
@@ -18,7 +20,7 @@
 // --build --preset bench). --data-dir takes a seeded directory, copied first so that the run
 // leaves it as it was; without it a decade is seeded into a fresh one. --json writes the figures
 // for bench/run.sh's table. The two recordings take a minute each: a run under a minute records
-// no history event.
+// no history event. Every wait is bounded; a failed run prints tarn's standard error.
 "use strict";
 
 const { execFileSync, spawn } = require("node:child_process");
@@ -113,23 +115,62 @@ function startUp(dataDir) {
     await settled();
     await h.eventually(async () => (await byId("stopwatch").count()) > 0, "the practice screen's stopwatch", 10000);
 
+    // Seconds of a clock text ("1:05", "01:05", "1:00:01"), or NaN.
+    const seconds = (text) => {
+      const match = /(?:(\d+):)?(\d+):(\d\d)/.exec(text || "");
+      return match ? Number(match[1] || 0) * 3600 + Number(match[2]) * 60 + Number(match[3]) : NaN;
+    };
+    const shown = async (locator) => (await locator.first().textContent({ timeout: 10000 })) || "";
+    const todayButton = page.locator('[aria-label="show exercise history"]');
+    const today = async () => ((await todayButton.count()) ? seconds(await shown(todayButton)) : NaN) || 0;
+    // A stopwatch run of a minute, stopped by a tap as a user stops it: tap -> answered is the
+    // click to the answer of the event it sent, tap -> drawn to the drawing of the version that
+    // answer names. The run must then show in today's time of the item.
     const record = async (label) => {
+      const before = await today();
       await byId("stopwatch").click({ timeout: 10000 });  // starts it
+      let text = "";
+      await h.eventually(async () => seconds((text = await shown(byId("stopwatch")))) >= 60,
+        () => `the stopwatch did not reach a minute; it shows "${text}"`, 90000);
       await settled();
-      await new Promise((r) => setTimeout(r, 61000));
+      await page.evaluate(() => {
+        const measure = (window.tarnStopMeasure = {});
+        document.addEventListener("click", () => { measure.clicked = performance.now(); }, { capture: true, once: true });
+        const original = window.fetch;
+        window.fetch = async (...request) => {
+          const response = await original(...request);
+          // The stop's own event, not the press and release the pointer sent before the click.
+          const event = String(request[0]).includes("/api/event") ? JSON.parse(request[1].body) : {};
+          if (event.action === "tap" && measure.clicked !== undefined && measure.answered === undefined) {
+            measure.answered = performance.now();
+            measure.status = response.status;
+            measure.body = await response.clone().text().catch((error) => String(error));
+            try { measure.version = JSON.parse(measure.body).version; } catch (error) { /* named below */ }
+            measure.read = true;
+            window.fetch = original;
+          }
+          return response;
+        };
+      });
+      await byId("stopwatch").click({ timeout: 10000 });  // stops it and records the run
       const result = await page.evaluate(async () => {
-        const bounded = (promise, what) => Promise.race([promise, new Promise((_, reject) =>
-          setTimeout(() => reject(new Error(`${what} took over 10 s`)), 10000))]);
-        const key = document.querySelector('[data-testid="stopwatch"]').dataset.key;
-        const before = window.tarnPage.version;
-        const started = performance.now();
-        const answer = window.tarnPage.send(key, "tap");
-        await bounded(window.tarnPage.whenVersion(before + 1), "the stop's drawing");
-        const drawn = performance.now() - started;
-        await bounded(answer, "the stop's answer");
-        return { drawn, answered: performance.now() - started };
+        const measure = window.tarnStopMeasure;
+        const deadline = performance.now() + 10000;
+        while (!measure.read) {
+          if (performance.now() > deadline) throw new Error("the stop was not answered in 10 s");
+          await new Promise((r) => setTimeout(r, 1));
+        }
+        if (typeof measure.version !== "number") {
+          throw new Error(`the stop's answer names no version: ${measure.status} ${measure.body}`);
+        }
+        await Promise.race([window.tarnPage.whenVersion(measure.version), new Promise((_, reject) =>
+          setTimeout(() => reject(new Error(`version ${measure.version} was not drawn in 10 s`)), 10000))]);
+        return { answered: measure.answered - measure.clicked, drawn: performance.now() - measure.clicked };
       });
       await settled();
+      let after = before;
+      await h.eventually(async () => (after = await today()) >= before + 60,
+        () => `the run was not recorded: today's time of the item went from ${before} s to ${after} s`, 10000);
       console.log(`recording a session (${label}), stop tap -> answered ${result.answered.toFixed(1)} ms, -> drawn ${result.drawn.toFixed(1)} ms`);
       return result;
     };

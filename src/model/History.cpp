@@ -122,12 +122,15 @@ void History::setEvents(List events) {
 }
 
 void History::insertAtFront(HistoryEvent event) {
-  // The stored text of the new list is the event's text spliced in front of the stored array.
+  // The stored text of the new list is the event's text spliced in front of the stored array:
+  // into its spaces in place when they hold it, else into a new text.
   std::optional<std::string> text;
-  if (storedTextMatches_) {
+  if (storedTextMatches_ && !prependHistoryEventInPlace(event, storedText_)) {
     JsonResult<std::string> spliced = prependHistoryEvent(event, storedText_);
     if (spliced) text = std::move(spliced).value();
+    else storedTextMatches_ = false;
   }
+  const bool splicedInPlace = storedTextMatches_ && !text;
   const List& old = events_.get();
   std::vector<HistoryEvent> events;
   events.reserve(old.size() + 1);
@@ -137,8 +140,8 @@ void History::insertAtFront(HistoryEvent event) {
   assignEvents(std::move(events));
   ++generation_;
   // A subscriber that assigned the events again during the delivery has made the splice stale.
-  if (text && generation_ == before + 1) {
-    storedText_ = std::move(*text);
+  if ((text || splicedInPlace) && generation_ == before + 1) {
+    if (text) storedText_ = std::move(*text);
     storedTextMatches_ = true;
   } else {
     storedTextMatches_ = false;
@@ -168,6 +171,9 @@ void History::save() {
 
 void History::recordSession(const PracticeSession& session) {
   assertMainThread();
+  // The daily log's session and the events it makes reach the disk together, in one
+  // transaction: a crash keeps all of them or none, and the stored list is written once.
+  UserDefaults::Batch batch(*userDefaults_);
   dailyLog_.appendSession(session);
   if (std::optional<HistoryEvent> event = HistoryEvent::fromSession(session)) {
     insertAtFront(std::move(*event));

@@ -106,9 +106,10 @@ class History final : public ObservableObject,
   /// Publishes `events`, then stores them.
   void setEvents(List events);
 
-  /// Records a finished session: appends it to the daily log (stored), puts its event (whole
-  /// minutes; none under 60 seconds) at the front of the events (stored), then tops up today's
-  /// minutes of the session's item (see the header comment; a second event, stored again).
+  /// Records a finished session: appends it to the daily log, puts its event (whole minutes;
+  /// none under 60 seconds) at the front of the events, then tops up today's minutes of the
+  /// session's item (see the header comment; a second event). All of it is stored in one
+  /// transaction of the user-defaults store, when the call returns.
   void recordSession(const PracticeSession& session);
 
   /// Renames `item` to `newName` in the daily log and in the history, and returns at once. On

@@ -458,4 +458,21 @@ JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
   return text;
 }
 
+bool prependHistoryEventInPlace(const HistoryEvent& event, std::string& storedArray) {
+  if (std::string_view(storedArray).starts_with(kByteOrderMark)) return false;
+  const std::size_t open = firstNonSpace(storedArray, 0);
+  if (open >= storedArray.size() || storedArray[open] != '[') return false;
+  const std::size_t first = firstNonSpace(storedArray, open + 1);
+  if (first >= storedArray.size()) return false;
+  JsonResult<std::string> element = writeJsonText(toJson(event));
+  if (!element) return false;
+  const bool isEmpty = storedArray[first] == ']';
+  if (!isEmpty) *element += ',';
+  // The spaces must be JSON white space that prependHistoryEvent would keep: any run after
+  // the "[" is, and the event goes at its end, next to the first event.
+  if (first - (open + 1) < element->size()) return false;
+  storedArray.replace(first - element->size(), element->size(), *element);
+  return true;
+}
+
 }  // namespace tarn

@@ -49,4 +49,10 @@ std::string withLeadingReserve(std::string_view arrayText, std::size_t reserve =
 [[nodiscard]] JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
                                                           std::string_view storedArray);
 
+/// prependHistoryEvent done in `storedArray` itself when the spaces after its "[" hold the
+/// event: only the event's bytes and those spaces change, nothing is copied, and the answer is
+/// true. Otherwise (too few spaces, a byte-order mark to drop, not an array) nothing changes
+/// and the answer is false.
+[[nodiscard]] bool prependHistoryEventInPlace(const HistoryEvent& event, std::string& storedArray);
+
 }  // namespace tarn

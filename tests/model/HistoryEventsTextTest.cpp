@@ -275,6 +275,39 @@ TEST(HistoryEventsText, PrependsIntoTheReservedSpacesKeepingTheRestInPlace) {
       << "a run too short is replaced by a new one";
 }
 
+TEST(HistoryEventsText, PrependsInPlaceExactlyWhereTheSpacesHoldTheEvent) {
+  const std::vector<HistoryEvent>& events = sample();
+  const std::vector<HistoryEvent> rest(events.begin() + 1, events.end());
+  const std::string restText = encodeJsonText(rest).value();
+  const std::size_t eventBytes = encodeJsonText(events[0]).value().size();
+  struct Case {
+    std::string stored;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {withLeadingReserve(restText, eventBytes + 10), true},
+      {withLeadingReserve(restText, eventBytes + 1), true},  // the event and its comma, exactly
+      {withLeadingReserve(restText, eventBytes), false},
+      {withLeadingReserve("[]", eventBytes), true},  // no comma after the only event
+      {withLeadingReserve("[]", eventBytes - 1), false},
+      {" \n" + withLeadingReserve(restText, eventBytes + 3) + "\n", true},
+      {"\xEF\xBB\xBF" + withLeadingReserve(restText, eventBytes + 10), false},  // the mark is dropped by a copy
+      {restText, false},
+      {"{}", false},
+      {"[   ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.stored.substr(0, 40)));
+    std::string text = c.stored;
+    ASSERT_EQ(prependHistoryEventInPlace(events[0], text), c.inPlace);
+    if (c.inPlace) {
+      EXPECT_EQ(text, prependHistoryEvent(events[0], c.stored).value());
+    } else {
+      EXPECT_EQ(text, c.stored) << "nothing changes when the event does not fit";
+    }
+  }
+}
+
 TEST(HistoryEventsText, PrependsToEveryTextTheDecoderAcceptsAndRefusesTheRest) {
   const std::vector<HistoryEvent>& events = sample();
   const std::vector<HistoryEvent> rest(events.begin() + 1, events.end());
