@@ -62,7 +62,7 @@ History::~History() = default;
 History::List History::loadEvents() {
   std::optional<DefaultsValue> stored = userDefaults_->storedValue(kKey);
   if (!stored) return {};
-  const std::string* bytes = stored->dataBytes();
+  std::string* bytes = stored->dataBytes();
   if (bytes == nullptr) {
     unreadableStoredList_ = notDataProblem(*stored);
     return {};
@@ -72,7 +72,7 @@ History::List History::loadEvents() {
     unreadableStoredList_ = events.error().description();
     return {};
   }
-  storedText_ = *bytes;
+  storedText_ = std::move(*bytes);  // The read's own copy.
   storedTextMatches_ = true;
   return std::move(events).value();
 }
@@ -125,12 +125,13 @@ void History::insertAtFront(HistoryEvent event) {
   // The stored text of the new list is the event's text spliced in front of the stored array:
   // into its spaces in place when they hold it, else into a new text.
   std::optional<std::string> text;
-  if (storedTextMatches_ && !prependHistoryEventInPlace(event, storedText_)) {
+  std::optional<SplicedBytes> inPlace;
+  if (storedTextMatches_) inPlace = prependHistoryEventInPlace(event, storedText_);
+  if (storedTextMatches_ && !inPlace) {
     JsonResult<std::string> spliced = prependHistoryEvent(event, storedText_);
     if (spliced) text = std::move(spliced).value();
     else storedTextMatches_ = false;
   }
-  const bool splicedInPlace = storedTextMatches_ && !text;
   const List& old = events_.get();
   std::vector<HistoryEvent> events;
   events.reserve(old.size() + 1);
@@ -140,16 +141,17 @@ void History::insertAtFront(HistoryEvent event) {
   assignEvents(std::move(events));
   ++generation_;
   // A subscriber that assigned the events again during the delivery has made the splice stale.
-  if ((text || splicedInPlace) && generation_ == before + 1) {
+  if ((text || inPlace) && generation_ == before + 1) {
     if (text) storedText_ = std::move(*text);
     storedTextMatches_ = true;
   } else {
     storedTextMatches_ = false;
+    inPlace.reset();
   }
-  save();
+  save(inPlace);
 }
 
-void History::save() {
+void History::save(std::optional<SplicedBytes> changed) {
   UserDefaults::Batch batch(*userDefaults_);  // The copy aside and its replacement together.
   if (unreadableStoredList_) {
     setAsideUnreadable(*userDefaults_, kKey, *unreadableStoredList_);
@@ -163,8 +165,14 @@ void History::save() {
     }
     storedText_ = withLeadingReserve(*text);
     storedTextMatches_ = true;
+    changed.reset();
   }
-  userDefaults_->setData(kKey, storedText_);
+  // A splice in place changed only its own bytes of what was stored: the store may write those.
+  if (changed) {
+    userDefaults_->setDataChangingBytes(kKey, storedText_, changed->offset, changed->length);
+  } else {
+    userDefaults_->setData(kKey, storedText_);
+  }
 }
 
 // Recording

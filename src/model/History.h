@@ -54,6 +54,7 @@
 #include "model/Exercise.h"
 #include "model/ExerciseRun.h"
 #include "model/HistoryEvent.h"
+#include "model/HistoryEventsText.h"
 #include "model/HistoryQueries.h"
 #include "model/HistoryStatistics.h"
 #include "model/MonthOfEvents.h"
@@ -183,7 +184,9 @@ class History final : public ObservableObject,
   /// Logs each event of `events` with an implausible date, once.
   static void logImplausible(const List& events, std::string_view source);
   void insertAtFront(HistoryEvent event);
-  void save();
+  /// Stores the events' text; `changed`: the bytes a splice in place replaced, when only those
+  /// differ from the text stored last.
+  void save(std::optional<SplicedBytes> changed = std::nullopt);
   void reconcileToday(const Exercise& item);
   void applyRename(std::uint64_t generation, const Exercise& item, const std::string& newName,
                    List renamed, std::function<void()> completion);

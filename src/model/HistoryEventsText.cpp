@@ -458,21 +458,22 @@ JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
   return text;
 }
 
-bool prependHistoryEventInPlace(const HistoryEvent& event, std::string& storedArray) {
-  if (std::string_view(storedArray).starts_with(kByteOrderMark)) return false;
+std::optional<SplicedBytes> prependHistoryEventInPlace(const HistoryEvent& event, std::string& storedArray) {
+  if (std::string_view(storedArray).starts_with(kByteOrderMark)) return std::nullopt;
   const std::size_t open = firstNonSpace(storedArray, 0);
-  if (open >= storedArray.size() || storedArray[open] != '[') return false;
+  if (open >= storedArray.size() || storedArray[open] != '[') return std::nullopt;
   const std::size_t first = firstNonSpace(storedArray, open + 1);
-  if (first >= storedArray.size()) return false;
+  if (first >= storedArray.size()) return std::nullopt;
   JsonResult<std::string> element = writeJsonText(toJson(event));
-  if (!element) return false;
+  if (!element) return std::nullopt;
   const bool isEmpty = storedArray[first] == ']';
   if (!isEmpty) *element += ',';
   // The spaces must be JSON white space that prependHistoryEvent would keep: any run after
   // the "[" is, and the event goes at its end, next to the first event.
-  if (first - (open + 1) < element->size()) return false;
-  storedArray.replace(first - element->size(), element->size(), *element);
-  return true;
+  if (first - (open + 1) < element->size()) return std::nullopt;
+  const SplicedBytes spliced{first - element->size(), element->size()};
+  storedArray.replace(spliced.offset, spliced.length, *element);
+  return spliced;
 }
 
 }  // namespace tarn

@@ -15,6 +15,8 @@
 // decoder accepts exactly what decodeJsonText accepts. Any thread; no state.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,10 +51,17 @@ std::string withLeadingReserve(std::string_view arrayText, std::size_t reserve =
 [[nodiscard]] JsonResult<std::string> prependHistoryEvent(const HistoryEvent& event,
                                                           std::string_view storedArray);
 
+/// The bytes of a stored text that a change replaced.
+struct SplicedBytes {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
 /// prependHistoryEvent done in `storedArray` itself when the spaces after its "[" hold the
-/// event: only the event's bytes and those spaces change, nothing is copied, and the answer is
-/// true. Otherwise (too few spaces, a byte-order mark to drop, not an array) nothing changes
-/// and the answer is false.
-[[nodiscard]] bool prependHistoryEventInPlace(const HistoryEvent& event, std::string& storedArray);
+/// event: only the bytes answered (spaces before, the event's text now) change and nothing is
+/// copied. Otherwise (too few spaces, a byte-order mark to drop, not an array) nothing changes
+/// and the answer is none.
+[[nodiscard]] std::optional<SplicedBytes> prependHistoryEventInPlace(const HistoryEvent& event,
+                                                                     std::string& storedArray);
 
 }  // namespace tarn

@@ -299,9 +299,14 @@ TEST(HistoryEventsText, PrependsInPlaceExactlyWhereTheSpacesHoldTheEvent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.stored.substr(0, 40)));
     std::string text = c.stored;
-    ASSERT_EQ(prependHistoryEventInPlace(events[0], text), c.inPlace);
+    const std::optional<SplicedBytes> spliced = prependHistoryEventInPlace(events[0], text);
+    ASSERT_EQ(spliced.has_value(), c.inPlace);
     if (c.inPlace) {
       EXPECT_EQ(text, prependHistoryEvent(events[0], c.stored).value());
+      // Every byte outside the answered ones is as it was.
+      EXPECT_EQ(text.substr(0, spliced->offset), c.stored.substr(0, spliced->offset));
+      EXPECT_EQ(text.substr(spliced->offset + spliced->length), c.stored.substr(spliced->offset + spliced->length));
+      EXPECT_EQ(text.size(), c.stored.size());
     } else {
       EXPECT_EQ(text, c.stored) << "nothing changes when the event does not fit";
     }

@@ -1,5 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 
+#include <algorithm>
 #include <cassert>
 #include <set>
 #include <utility>
@@ -130,6 +131,22 @@ void UserDefaults::setData(std::string_view key, std::string_view bytes) {
   stage(key, DefaultsValue::data(std::string(bytes)));
 }
 
+void UserDefaults::setDataChangingBytes(std::string_view key, std::string_view bytes, std::size_t offset,
+                                        std::size_t length) {
+  assertOwningThread();
+  if (offset > bytes.size() || length > bytes.size() - offset) {
+    stage(key, DefaultsValue::data(std::string(bytes)));  // Not a range of the value: all of it.
+    return;
+  }
+  stage(key, DefaultsValue::data(std::string(bytes)), ChangedBytes{offset, length});
+}
+
+std::optional<UserDefaults::ChangedBytes> UserDefaults::changedBytes(std::string_view key) const {
+  const auto found = changedBytes_.find(key);
+  if (found == changedBytes_.end()) return std::nullopt;
+  return found->second;
+}
+
 void UserDefaults::setString(std::string_view key, std::string_view text) {
   assertOwningThread();
   stage(key, DefaultsValue::string(std::string(text)));
@@ -169,11 +186,31 @@ void UserDefaults::removeObject(std::string_view key) {
 
 // Saving
 
-void UserDefaults::stage(std::string_view key, std::optional<DefaultsValue> value) {
-  if (auto found = held_.find(key); found != held_.end()) {
-    found->second = std::move(value);
+void UserDefaults::stage(std::string_view key, std::optional<DefaultsValue> value,
+                         std::optional<ChangedBytes> changed) {
+  const auto heldChange = held_.find(key);
+  const auto heldBytes = changedBytes_.find(key);
+  if (changed && heldChange != held_.end()) {
+    // A change of a change not yet written: both alter the stored value, so their bytes
+    // together; a held whole value stays whole.
+    if (heldBytes == changedBytes_.end()) {
+      changed.reset();
+    } else {
+      const std::size_t begin = std::min(changed->offset, heldBytes->second.offset);
+      const std::size_t end = std::max(changed->offset + changed->length,
+                                        heldBytes->second.offset + heldBytes->second.length);
+      changed = ChangedBytes{begin, end - begin};
+    }
+  }
+  if (heldChange != held_.end()) {
+    heldChange->second = std::move(value);
   } else {
     held_.emplace(std::string(key), std::move(value));
+  }
+  if (changed) {
+    changedBytes_.insert_or_assign(std::string(key), *changed);
+  } else if (heldBytes != changedBytes_.end()) {
+    changedBytes_.erase(heldBytes);
   }
   if (batchDepth_ == 0) write();
 }
@@ -184,6 +221,7 @@ void UserDefaults::write() {
   if (!failure) {
     const std::size_t saved = held_.size();
     held_.clear();
+    changedBytes_.clear();
     if (!failure_) return;
     failure_.reset();
     const std::string line = "UserDefaults: saved the " + std::to_string(saved) +

@@ -98,6 +98,13 @@ class UserDefaults {
   /// Stores any value; an unreadable one is written back as it was found.
   void setObject(std::string_view key, const DefaultsValue& value);
   void setData(std::string_view key, std::string_view bytes);
+  /// setData for new bytes that differ from the value now under `key` only in `length` bytes
+  /// from `offset` on, the value keeping its size (a large record changed in place): a backing
+  /// that can may then write just those bytes. The caller vouches for the rest; where the
+  /// backing cannot tell that it holds that value (another writer changed it meanwhile, its size
+  /// or kind differ) it writes the whole value, as setData does.
+  void setDataChangingBytes(std::string_view key, std::string_view bytes, std::size_t offset,
+                            std::size_t length);
   void setString(std::string_view key, std::string_view text);
   void setBool(std::string_view key, bool value);
   void setInteger(std::string_view key, std::int64_t value);
@@ -141,9 +148,18 @@ class UserDefaults {
   /// back), answering why.
   [[nodiscard]] virtual std::optional<SaveFailure> commit(const Changes& changes) = 0;
 
+  /// The bytes that `commit`'s change of `key` alters in the value the backing last stored
+  /// under it, when only those do (see setDataChangingBytes); none: treat it as a new value.
+  struct ChangedBytes {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+  std::optional<ChangedBytes> changedBytes(std::string_view key) const;
+
  private:
   void assertOwningThread() const;
-  void stage(std::string_view key, std::optional<DefaultsValue> value);
+  void stage(std::string_view key, std::optional<DefaultsValue> value,
+             std::optional<ChangedBytes> changed = std::nullopt);
   void write();
   void endBatch();
   // The change held for `key`, when one is: a value (null pointer for a removal).
@@ -153,6 +169,8 @@ class UserDefaults {
   mutable std::atomic<std::thread::id> owner_{};
   // Changes not yet written: held by an open batch, or refused by the backing.
   Changes held_;
+  // For held data values that differ from the stored ones in a few bytes only: which bytes.
+  std::map<std::string, ChangedBytes, std::less<>> changedBytes_;
   int batchDepth_ = 0;
   std::optional<SaveFailure> failure_;
   std::function<void()> healthObserver_;

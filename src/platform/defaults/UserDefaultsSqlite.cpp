@@ -167,6 +167,10 @@ DefaultsError openError(const std::filesystem::path& file, std::string_view reas
 }  // namespace
 
 struct UserDefaultsSqlite::Statements {
+  Statement locate;       // key -> rowid, kind, typeof(value), length(value)
+  Statement dataVersion;  // -> the count of other connections' commits
+  Statement freePages;    // -> pages on the free list
+  Statement pageCount;    // -> pages in the file
   Statement select;     // key -> kind, value
   Statement exists;     // key -> kind, typeof(value), value of an array
   Statement selectAll;  // -> key, kind, value, by key
@@ -222,8 +226,11 @@ DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> UserDefaultsSqlite::openFile
   sqlite3_extended_result_codes(database.get(), 1);
   sqlite3_busy_timeout(database.get(), kBusyTimeoutMilliseconds);
 
-  // Fixed statements without parameters; the first one also finds out whether this is a database.
-  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+  // Fixed statements without parameters; the journal mode also finds out whether this is a
+  // database. A new file gives its free pages back (auto_vacuum takes effect only before the
+  // first table), and the log is cut back to a megabyte once it has been copied into the file.
+  for (const char* sql : {"PRAGMA auto_vacuum=INCREMENTAL", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                          "PRAGMA journal_size_limit=1048576",
                           "CREATE TABLE IF NOT EXISTS defaults("
                           "key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)"}) {
     if (sqlite3_exec(database.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -233,6 +240,11 @@ DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> UserDefaultsSqlite::openFile
 
   auto statements = std::make_unique<Statements>();
   const std::pair<Statement*, const char*> prepared[] = {
+      {&statements->locate,
+       "SELECT rowid, kind, typeof(value), length(value) FROM defaults WHERE key = ?1"},
+      {&statements->dataVersion, "PRAGMA data_version"},
+      {&statements->freePages, "PRAGMA freelist_count"},
+      {&statements->pageCount, "PRAGMA page_count"},
       {&statements->select, "SELECT kind, value FROM defaults WHERE key = ?1"},
       {&statements->exists,
        "SELECT kind, typeof(value), CASE WHEN kind = 'array' THEN value END "
@@ -255,8 +267,81 @@ DefaultsResult<std::unique_ptr<UserDefaultsSqlite>> UserDefaultsSqlite::openFile
     }
     statement->reset(raw);
   }
-  return std::unique_ptr<UserDefaultsSqlite>(
+  auto store = std::unique_ptr<UserDefaultsSqlite>(
       new UserDefaultsSqlite(file, std::move(database), std::move(statements)));
+  store->otherWrites_ = store->integerOf(store->statements_->dataVersion.get());
+  sqlite3_stmt* mode = nullptr;
+  if (sqlite3_prepare_v2(store->database_.get(), "PRAGMA auto_vacuum", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW) {
+    store->givesPagesBack_ = sqlite3_column_int(mode, 0) == 2;  // 2: incremental
+  }
+  sqlite3_finalize(mode);
+  return store;
+}
+
+std::int64_t UserDefaultsSqlite::integerOf(sqlite3_stmt* statement) const {
+  StatementUse use(statement);
+  return sqlite3_step(use.get()) == SQLITE_ROW ? sqlite3_column_int64(use.get(), 0) : -1;
+}
+
+bool UserDefaultsSqlite::hasManyFreePages() const {
+  // A value rewritten at another size leaves its old pages free: a large record's make the
+  // file twice its size. A few free pages are kept for the next writes.
+  const std::int64_t free = integerOf(statements_->freePages.get());
+  const std::int64_t pages = integerOf(statements_->pageCount.get());
+  return free >= 256 || (free >= 16 && free * 4 > pages);
+}
+
+bool UserDefaultsSqlite::giveFreePagesBack() {
+  sqlite3_stmt* vacuum = nullptr;
+  if (sqlite3_prepare_v2(database_.get(), "PRAGMA incremental_vacuum", -1, &vacuum, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(vacuum);
+    return false;
+  }
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(vacuum)) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(vacuum);
+  return step == SQLITE_DONE;
+}
+
+void UserDefaultsSqlite::convertToGivePagesBack() {
+  // A file made before it gave pages back: VACUUM rewrites it compact, able to from now on.
+  // Outside any transaction; a failure (no room for the copy) loses nothing.
+  if (sqlite3_exec(database_.get(), "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_exec(database_.get(), "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    givesPagesBack_ = true;
+    return;
+  }
+  logFailure("compact", "");
+}
+
+bool UserDefaultsSqlite::writeChangedBytes(std::string_view key, const std::string& bytes,
+                                           const ChangedBytes& changed, bool& written) {
+  written = false;
+  std::int64_t row = 0;
+  {
+    StatementUse use(statements_->locate.get());
+    if (bindText(use.get(), 1, key) != SQLITE_OK || sqlite3_step(use.get()) != SQLITE_ROW) return true;
+    const bool isSameValue = columnText(use.get(), 1) == defaultsKindName(DefaultsValue::Kind::data) &&
+                             columnText(use.get(), 2) == "blob" &&
+                             sqlite3_column_int64(use.get(), 3) == static_cast<std::int64_t>(bytes.size());
+    if (!isSameValue) return true;
+    row = sqlite3_column_int64(use.get(), 0);
+  }
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(database_.get(), "main", "defaults", "value", row, 1, &blob) != SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    return true;  // Written whole instead.
+  }
+  const int wrote = changed.length == 0 ? SQLITE_OK
+                                        : sqlite3_blob_write(blob, bytes.data() + changed.offset,
+                                                             static_cast<int>(changed.length),
+                                                             static_cast<int>(changed.offset));
+  const int closed = sqlite3_blob_close(blob);
+  if (wrote != SQLITE_OK || closed != SQLITE_OK) return false;
+  written = true;
+  return true;
 }
 
 std::optional<DefaultsValue> UserDefaultsSqlite::readValue(std::string_view key) const {
@@ -307,12 +392,20 @@ bool UserDefaultsSqlite::upsert(std::string_view key, std::string_view kind, Bin
          bindValue(use.get()) == SQLITE_OK && sqlite3_step(use.get()) == SQLITE_DONE;
 }
 
-bool UserDefaultsSqlite::writeValue(std::string_view key, const DefaultsValue& value) {
+bool UserDefaultsSqlite::writeValue(std::string_view key, const DefaultsValue& value, bool storedAsWritten) {
   const DefaultsValue::Kind kind = value.kind();
   const std::string_view kindName = defaultsKindName(kind);
   switch (kind) {
     case DefaultsValue::Kind::data: {
       const std::string& bytes = *value.dataBytes();
+      // Only the changed bytes of a large value, when the row holds what this store wrote.
+      if (const std::optional<ChangedBytes> changed = changedBytes(key);
+          changed && storedAsWritten && changed->offset + changed->length <= bytes.size() &&
+          bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        bool written = false;
+        if (!writeChangedBytes(key, bytes, *changed, written)) return false;
+        if (written) return true;
+      }
       return upsert(key, kindName, [&bytes](sqlite3_stmt* statement) { return bindBlob(statement, 3, bytes); });
     }
     case DefaultsValue::Kind::string: {
@@ -377,8 +470,20 @@ std::optional<SaveFailure> UserDefaultsSqlite::commit(const Changes& changes) {
   if (sqlite3_exec(database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return failureOf(database);
   }
+  // Under the write lock: whether any other connection has written since this one last looked.
+  // If so, the rows may not hold what this store wrote, and changed bytes are not enough.
+  const std::int64_t otherWrites = integerOf(statements_->dataVersion.get());
+  const bool storedAsWritten = otherWrites >= 0 && otherWrites == otherWrites_;
+  otherWrites_ = otherWrites;
   for (const auto& [key, value] : changes) {
-    if (value ? writeValue(key, *value) : erase(key)) continue;
+    if (value ? writeValue(key, *value, storedAsWritten) : erase(key)) continue;
+    SaveFailure failure = failureOf(database);
+    sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
+  }
+  const bool compact = hasManyFreePages();
+  // In the same transaction, so the pages go back with the write that freed them.
+  if (compact && givesPagesBack_ && !giveFreePagesBack()) {
     SaveFailure failure = failureOf(database);
     sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
     return failure;
@@ -388,6 +493,7 @@ std::optional<SaveFailure> UserDefaultsSqlite::commit(const Changes& changes) {
     if (!sqlite3_get_autocommit(database)) sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
     return failure;
   }
+  if (compact && !givesPagesBack_) convertToGivePagesBack();
   return std::nullopt;
 }
 

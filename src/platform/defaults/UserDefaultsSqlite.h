@@ -22,6 +22,7 @@
 // Main thread only, as every UserDefaults. Every SQL statement binds its values as parameters.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -73,13 +74,28 @@ class UserDefaultsSqlite final : public UserDefaults {
   // upsert runs the prepared upsert with the key and kind bound; `bindValue` binds parameter 3.
   template <class BindValue>
   bool upsert(std::string_view key, std::string_view kind, BindValue bindValue);
-  bool writeValue(std::string_view key, const DefaultsValue& value);
+  // `storedAsWritten`: no other connection has written since this store's last transaction.
+  bool writeValue(std::string_view key, const DefaultsValue& value, bool storedAsWritten);
+  // Writes the changed bytes of `key`'s data value into its row, when the row holds a data
+  // value of the same size (else `written` stays false and nothing is done); false on failure.
+  bool writeChangedBytes(std::string_view key, const std::string& bytes, const ChangedBytes& changed,
+                         bool& written);
+  // The first column of the one-row statement, -1 when it gives none.
+  std::int64_t integerOf(sqlite3_stmt* statement) const;
+  bool hasManyFreePages() const;
+  bool giveFreePagesBack();
+  void convertToGivePagesBack();
   bool erase(std::string_view key);
   void logFailure(std::string_view what, std::string_view key) const;
 
   std::filesystem::path file_;
   std::unique_ptr<sqlite3, CloseDatabase> database_;
   std::unique_ptr<Statements> statements_;  // Finalised before the database closes.
+  // PRAGMA data_version as this store last saw it: it changes when another connection commits.
+  std::int64_t otherWrites_ = -1;
+  // Whether the file gives free pages back (auto_vacuum incremental); older files are
+  // converted once they hold many free pages.
+  bool givesPagesBack_ = false;
 };
 
 }  // namespace tarn

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -248,6 +249,133 @@ TEST(UserDefaultsSqlite, ARefusedTransactionWritesNothingAndIsWrittenWholeLater)
   auto reopened = openOrFail(directory.path(), "standard");
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->integerForKey("n"), 2);
+}
+
+// What the file holds under `key`, read by another connection.
+std::string storedBytes(const std::filesystem::path& file, const std::string& key) {
+  sqlite3* database = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(database, "SELECT value FROM defaults WHERE key = ?1", -1, &statement, nullptr), SQLITE_OK);
+  sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  std::string bytes;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    bytes.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                 static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(database);
+  return bytes;
+}
+
+TEST(UserDefaultsSqlite, WritesOnlyTheChangedBytesOfAValueItStoredItself) {
+  // The store trusts the caller for the bytes outside the change. A caller that misstates them
+  // shows which bytes were written: those outside stay as the file held them.
+  const std::string stored(100000, 'a');
+  std::string claimed = stored;
+  claimed.replace(0, 10, "0123456789");
+  claimed[50000] = 'x';  // Misstated: said not to change.
+  std::string changedOnly = stored;
+  changedOnly.replace(0, 10, "0123456789");
+  struct Case {
+    const char* name;
+    std::function<void(UserDefaultsSqlite&, const std::filesystem::path&)> between;  // after the first write
+    std::string bytes;   // what the change gives
+    bool partial;        // whether only the changed bytes are written
+  };
+  const Case cases[] = {
+      {"the value as this store wrote it", nullptr, claimed, true},
+      {"another connection wrote the key meanwhile",
+       [](UserDefaultsSqlite&, const std::filesystem::path& file) {
+         execute(file, "UPDATE defaults SET value = zeroblob(100000) WHERE key = 'big'");
+       },
+       claimed, false},
+      {"another connection wrote another key meanwhile",
+       [](UserDefaultsSqlite&, const std::filesystem::path& file) { execute(file, "INSERT INTO defaults VALUES('o', 'integer', 1)"); },
+       claimed, false},
+      {"another size", nullptr, claimed + "b", false},
+      {"stored as text", [](UserDefaultsSqlite&, const std::filesystem::path& file) {
+         execute(file, "UPDATE defaults SET value = CAST(value AS TEXT) WHERE key = 'big'");
+       },
+       claimed, false},
+      {"a whole value held in the same batch", [](UserDefaultsSqlite& store, const std::filesystem::path&) {
+         store.setData("big", std::string(100000, 'c'));
+       },
+       claimed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TemporaryDirectory directory;
+    auto store = openOrFail(directory.path());
+    ASSERT_TRUE(store);
+    store->setData("big", stored);
+    {
+      UserDefaults::Batch batch(*store);
+      if (c.between) c.between(*store, store->file());
+      store->setDataChangingBytes("big", c.bytes, 0, 10);
+    }
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    EXPECT_EQ(store->dataForKey("big"), c.partial ? changedOnly : c.bytes);
+    EXPECT_EQ(storedBytes(store->file(), "big"), c.partial ? changedOnly : c.bytes);
+  }
+}
+
+TEST(UserDefaultsSqlite, ChangedBytesHeldTogetherAreWrittenTogether) {
+  testing::TemporaryDirectory directory;
+  auto store = openOrFail(directory.path());
+  ASSERT_TRUE(store);
+  std::string bytes(50000, ' ');
+  store->setData("big", bytes);
+  {
+    UserDefaults::Batch batch(*store);
+    bytes.replace(40000, 3, "abc");
+    store->setDataChangingBytes("big", bytes, 40000, 3);
+    bytes.replace(100, 3, "xyz");
+    store->setDataChangingBytes("big", bytes, 100, 3);
+  }
+  EXPECT_EQ(storedBytes(store->file(), "big"), bytes);
+  // A refused write keeps its changed bytes for the next one.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(store->file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  bytes.replace(7, 2, "qq");
+  store->setDataChangingBytes("big", bytes, 7, 2);
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  bytes.replace(49990, 1, "z");
+  store->setDataChangingBytes("big", bytes, 49990, 1);
+  EXPECT_FALSE(store->hasUnsavedChanges());
+  EXPECT_EQ(storedBytes(store->file(), "big"), bytes);
+}
+
+TEST(UserDefaultsSqlite, AValueRewrittenAtAnotherSizeGivesItsOldPagesBack) {
+  // A file made by this store, and one made before stores gave pages back.
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "an older file" : "a new file");
+    testing::TemporaryDirectory directory;
+    const std::filesystem::path file = directory.path() / "standard.sqlite3";
+    if (older) {
+      execute(file, "PRAGMA journal_mode=WAL; CREATE TABLE defaults(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)");
+    }
+    auto store = openOrFail(directory.path());
+    ASSERT_TRUE(store);
+    const std::size_t size = 4 * 1024 * 1024;
+    store->setData("big", std::string(size, 'a'));
+    store->setInteger("small", 1);
+    for (std::size_t grow = 1; grow <= 3; ++grow) {
+      store->setData("big", std::string(size + grow * 65536, 'b'));
+      const std::string pages = queryText(file, "PRAGMA page_count");
+      const std::string free = queryText(file, "PRAGMA freelist_count");
+      SCOPED_TRACE("pages " + pages + ", free " + free);
+      EXPECT_LT(std::stoul(free), 256u);
+      EXPECT_LT(std::stoul(pages) * 4096, (size + grow * 65536) * 5 / 4);
+    }
+    EXPECT_EQ(queryText(file, "PRAGMA auto_vacuum"), "2\n");
+    EXPECT_EQ(queryText(file, "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(store->dataForKey("big"), std::string(size + 3 * 65536, 'b'));
+    EXPECT_EQ(store->integerForKey("small"), 1);
+  }
 }
 
 TEST(UserDefaultsSqlite, CreatesTheDataDirectoryForTheOwnerOnly) {
