@@ -1,13 +1,15 @@
 // Fuzz target: the decoders of every stored list and record, as the stores read them from the
 // user-defaults store. Whatever the bytes, decoding answers a value or an error, never a crash;
 // a decoded value encodes and decodes to itself; the history's two decoders (the generic one and
-// the element-by-element one the store uses) agree on every input; and recording a session into
-// any history text the store accepts gives a text that still decodes, the new event first.
+// the one the store uses) agree on every input; and recording a session into any history text
+// the store accepts gives a text that still decodes, the new event first, in place or copied.
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +61,18 @@ void historyDecodersAgree(std::string_view text) {
   std::vector<HistoryEvent> expected{event};
   expected.insert(expected.end(), stored.value().begin(), stored.value().end());
   if (!(after.value() == expected)) fail("recording a session changed the other events");
+  // Where the event fits into the spaces, the splice in place gives the same text.
+  std::string inPlace(text);
+  if (const std::optional<SplicedBytes> spliced = prependHistoryEventInPlace(event, inPlace)) {
+    if (inPlace != recorded.value()) fail("the splice in place differs from the spliced copy");
+    if (inPlace.compare(0, spliced->offset, text.substr(0, spliced->offset)) != 0 ||
+        inPlace.compare(spliced->offset + spliced->length, std::string::npos,
+                        text.substr(spliced->offset + spliced->length)) != 0) {
+      fail("the splice in place changed bytes outside the ones it answered");
+    }
+  } else if (inPlace != text) {
+    fail("a splice that did not fit changed the text");
+  }
 }
 
 }  // namespace
