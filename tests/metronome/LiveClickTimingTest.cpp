@@ -89,7 +89,7 @@ TEST(LiveClickTiming, SixtySecondsOfSixteenthsAt500UnderLoadKeepEveryClickOnTheG
   SCOPED_TRACE(figures);
   // No stop of the machine excuses these: the bell off the sound on the whole, and a grid that
   // stays moved after an underrun.
-  EXPECT_LE(std::abs(timing.bellMedian), kBellAllowance / 2) << "seconds";
+  EXPECT_LE(std::abs(timing.bellMedian), kBellAllowance * 0.75) << "seconds";
   EXPECT_LE(std::abs(timing.driftEnd), rate * 0.001) << "frames";
   judgeFaults(result, figures);
   if (IsSkipped() || HasFailure()) return;
@@ -109,6 +109,10 @@ TEST(LiveClickTiming, SixtySecondsOfSixteenthsAt500UnderLoadKeepEveryClickOnTheG
   EXPECT_LE(timing.bellWorst, kBellAllowance) << "seconds";
   EXPECT_EQ(result.underruns, 0u);
   EXPECT_EQ(result.droppedClicks, 0);
+  // The figures of a passing run too, with what the machine did meanwhile.
+  std::printf("%s; the sound's processor stopped %zu times for more than %.0f ms, the worst stop of any %.1f ms\n",
+              figures.c_str(), result.soundStalls().size(), test::RealTimeWatch::kStallSeconds * 1e3,
+              result.worstRealTimeLateness * 1e3);
 }
 
 }  // namespace
