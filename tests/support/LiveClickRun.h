@@ -94,7 +94,7 @@ class CpuLoad {
 /// with such a stall from one that did not.
 class RealTimeWatch {
  public:
-  static constexpr double kStallSeconds = 0.010;
+  static constexpr double kStallSeconds = 0.002;  // a 1 ms sleep of a real-time thread wakes within 0.1 ms
   using Stall = ProcessorStall;
 
   RealTimeWatch() {

@@ -4,13 +4,14 @@
 // and its client on that processor then fall silent for that long, and no program can help it.
 // Everything else is ours: a fault is excused only by a stall that can have caused it.
 //
-// - An underrun is excused by a stall between the latency's length before it and just after it
-//   (the render thread or the server stopped while the buffer ran dry).
+// - An underrun is excused by a stall of at least kUnderrunStall between the latency's length
+//   before it and just after it (the render thread or the server stopped while the buffer ran
+//   dry; a shorter stop cannot empty it).
 // - A missing click, a stray onset, an interval or drift off the grid, a report without its
 //   click or a report off its click is excused within kUnderrunReach of an excused underrun
 //   (the silence, the click cut by it, the reports already queued for the clicks it took).
-// - A late report is excused by a stall that held its thread past the allowance: one that began
-//   by `allowance` after the click and lasted until the report came.
+// - A late report is excused when the stalls between its click and its coming account for all
+//   of its lateness beyond the allowance: without them it would have been in time.
 // - An early report, and anything far from an excused stall, is never excused.
 //
 // Pure; any thread.
@@ -39,6 +40,8 @@ struct JudgedFault {
 constexpr double kUnderrunReach = 0.3;
 /// The stall a watching thread measures begins up to its own sleep (1 ms) before it is noticed.
 constexpr double kStallSlack = 0.002;
+/// The shortest stop that can empty the output's buffer (tens of milliseconds at the least).
+constexpr double kUnderrunStall = 0.010;
 
 /// Judges `faults` against the `stalls` of the processor the sound ran on. `latency`: the
 /// output's latency (seconds, the largest of the run); `allowance`: how late a report may be.
@@ -46,22 +49,24 @@ inline std::vector<JudgedFault> judgeAgainstStalls(const std::vector<ClickFault>
                                                    const std::vector<ProcessorStall>& stalls,
                                                    double latency, double allowance) {
   using Kind = ClickFault::Kind;
-  const auto stallWithin = [&](double from, double to) {
+  const auto longStallWithin = [&](double from, double to) {
     return std::any_of(stalls.begin(), stalls.end(), [&](const ProcessorStall& stall) {
-      return stall.end >= from && stall.start - kStallSlack <= to;
+      return stall.end - stall.start >= kUnderrunStall && stall.end >= from && stall.start - kStallSlack <= to;
     });
   };
-  // A stall that began by `latest` and lasted until `until`: it held a thread due by then.
-  const auto heldUntil = [&](double latest, double until) {
-    return std::any_of(stalls.begin(), stalls.end(), [&](const ProcessorStall& stall) {
-      return stall.start - kStallSlack <= latest && stall.end >= until - kStallSlack;
-    });
+  // How long the stalls held a thread between `from` and `to` (one watcher: they never overlap).
+  const auto heldBetween = [&](double from, double to) {
+    double held = 0.0;
+    for (const ProcessorStall& stall : stalls) {
+      held += std::max(0.0, std::min(stall.end, to) - std::max(stall.start - kStallSlack, from));
+    }
+    return held;
   };
   std::vector<double> excusedUnderruns;
   std::vector<JudgedFault> judged;
   for (const ClickFault& fault : faults) {
     if (fault.kind != Kind::Underrun) continue;
-    const bool isExcused = stallWithin(fault.hostTime - latency - 0.03, fault.hostTime + 0.005);
+    const bool isExcused = longStallWithin(fault.hostTime - latency - 0.03, fault.hostTime + 0.005);
     if (isExcused) excusedUnderruns.push_back(fault.hostTime);
   }
   const auto nearExcusedUnderrun = [&](double time) {
@@ -77,7 +82,8 @@ inline std::vector<JudgedFault> judgeAgainstStalls(const std::vector<ClickFault>
         break;
       case Kind::ReportOff:
         isExcused = nearExcusedUnderrun(fault.hostTime) ||
-                    (fault.offset > 0.0 && heldUntil(fault.hostTime - fault.offset + allowance, fault.hostTime));
+                    (fault.offset > 0.0 &&
+                     fault.offset - heldBetween(fault.hostTime - fault.offset, fault.hostTime) <= allowance);
         break;
       default:
         isExcused = nearExcusedUnderrun(fault.hostTime);
