@@ -50,8 +50,10 @@ struct Fixture {
 };
 
 Fixture& fixture() {
-  static Fixture shared;
-  return shared;
+  // Never destroyed: at exit the main thread's dispatch state is gone before function-local
+  // statics are, and the metronome's stop would run a job through it.
+  static Fixture* shared = new Fixture;
+  return *shared;
 }
 
 const TimeRange kRanges[] = {TimeRange::last7Days, TimeRange::last30Days, TimeRange::last12Months,
