@@ -3,7 +3,7 @@
 # --years 10 --items 20 --sessions-per-day 20) and prints it against its goals: builds the bench
 # preset (Release), seeds the decade, runs the C++ benchmarks (StoresBench, PracticeListBench,
 # StatisticsBench, WebBench) and the page scripts (bench/decade-page.js, bench/page-latency.js,
-# bench/metronome-history.js), then bench/table.js. Takes about ten minutes: two recordings of
+# bench/metronome-history.js, bench/history-screens.js), then bench/table.js. Takes about ten minutes: two recordings of
 # a minute each, and the metronome's measures.
 #
 #   bench/run.sh [--keep]      (--keep leaves the figures' folder; its path is printed)
@@ -34,6 +34,7 @@ step page-latency env TARN_FIXTURE_SERVER="$bin/tarn_fixture_server" node bench/
 if [ -f bench/metronome-history.js ]; then
   step metronome-history node bench/metronome-history.js --tarn "$bin/tarn" --data-dir "$out/decade"
 fi
+step history-screens node bench/history-screens.js --tarn "$bin/tarn" --data-dir "$out/decade"
 
 node bench/table.js "$out"
 if [ "${1:-}" = "--keep" ]; then echo "figures: $out"; else rm -rf "$out"; fi

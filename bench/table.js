@@ -54,6 +54,10 @@ row("CPU at 120 BPM with History All Months shown", "≈ the practice screen's",
     cpu && `${cpu[1].toFixed(1)}% (practice screen ${cpu[0].toFixed(1)}%)`,
     cpu ? cpu[1] <= Math.max(2 * cpu[0], cpu[0] + 1) : null, "bench/metronome-history.js");
 
+const screens = match("history-screens.txt", /slowest screen's median ([\d.]+) ms/);
+row("tap -> drawn on every History screen at each range", "median < 16 ms", screens && `slowest screen's median ${ms(screens[0])}`,
+    under(screens && screens[0], 16), "bench/history-screens.js");
+
 // Start-up and recording, from bench/decade-page.js and StoresBench.
 row("start-up with the decade, exec -> serving line", "< 150 ms",
     page && `${ms(page.startupMs)} (empty ${ms(page.startupEmptyMs)})`, under(page && page.startupMs, 150),

@@ -90,6 +90,7 @@ void History::assignEvents(List events) {
 }
 
 void History::makeCounted(const List& events) {
+  ++countedGeneration_;
   const bool hasImplausible = std::any_of(events.begin(), events.end(),
                                           [](const HistoryEvent& event) { return !isPlausibleDate(event.date); });
   if (!hasImplausible) {
@@ -301,7 +302,14 @@ std::optional<Date> History::lastEventDate(const ItemFilter& item) const {
   return HistoryQueries::lastEventDate(countedEvents(), item);
 }
 
-std::int64_t History::totalPracticeTime() const { return tarn::totalPracticeTime(countedEvents()); }
+std::int64_t History::totalPracticeTime() const {
+  // The screens ask at every appearance; it changes only with the counted events.
+  static_cast<void>(countedEvents());
+  if (!totalMinutes_ || totalMinutes_->first != countedGeneration_) {
+    totalMinutes_ = std::make_pair(countedGeneration_, tarn::totalPracticeTime(counted_));
+  }
+  return totalMinutes_->second;
+}
 
 PracticeDayCounts History::practiceDayCounts(const ItemFilter& item) const {
   return HistoryQueries::practiceDayCounts(countedEvents(), clock_.now(), item);

@@ -45,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/DailyLog.h"
@@ -204,6 +205,9 @@ class History final : public ObservableObject,
   Published<List> events_{this};
   // countedEvents(): events_ without its implausible dates, made before each delivery.
   List counted_;
+  // Counts every making of counted_; totalPracticeTime() is kept for one of them.
+  std::uint64_t countedGeneration_ = 0;
+  mutable std::optional<std::pair<std::uint64_t, std::int64_t>> totalMinutes_;
   // The memo of statistics(), for all items and the last few items asked for.
   struct StatisticsEntry {
     std::optional<std::string> canonicalItem;  // none: all items

@@ -265,5 +265,22 @@ TEST_F(HistoryStore, SettingTheEventsPublishesAndStores) {
   EXPECT_EQ(history_->events(), events);
 }
 
+TEST_F(HistoryStore, TheTotalFollowsEveryChangeAlsoDuringItsDelivery) {
+  std::vector<std::int64_t> totalsSeen;
+  auto subscription = history_->eventsPublisher().sink(
+      [this, &totalsSeen](const History::List&) { totalsSeen.push_back(history_->totalPracticeTime()); });
+  EXPECT_EQ(history_->totalPracticeTime(), 0);
+  history_->setEvents({HistoryEvent{kNoon, "A", 3, std::nullopt, std::nullopt, Uuid::random()}});
+  EXPECT_EQ(history_->totalPracticeTime(), 3);
+  practise(scales_, 120);
+  EXPECT_EQ(history_->totalPracticeTime(), 5);
+  history_->setEvents({HistoryEvent{kNoon, "B", 7, std::nullopt, std::nullopt, Uuid::random()},
+                       HistoryEvent{Date{1e300}, "C", 100, std::nullopt, std::nullopt, Uuid::random()}});
+  EXPECT_EQ(history_->totalPracticeTime(), 7) << "an implausible date counts in no total";
+  EXPECT_EQ(totalsSeen, (std::vector<std::int64_t>{0, 3, 5, 7})) << "each subscriber sees the new total";
+  relaunchStores();
+  EXPECT_EQ(history_->totalPracticeTime(), 7);
+}
+
 }  // namespace
 }  // namespace tarn
