@@ -14,10 +14,18 @@ PracticeTimeOverviewViewModel::PracticeTimeOverviewViewModel(std::shared_ptr<His
     : history_(std::move(history)), timeRange_(timeRange) {
   log::console("PracticeTimeOverviewViewModel.init");
   assert(history_ && "the overview needs the history store");
+  madeFrom_ = history_->statistics();
   sessionsReports_.setWithoutPublishing(makeSessionsReports(*history_, timeRange_));
 }
 
-void PracticeTimeOverviewViewModel::reload() { sessionsReports_ = makeSessionsReports(*history_, timeRange_); }
+void PracticeTimeOverviewViewModel::reload() {
+  // The rows come from the statistics alone: the same statistics give the same rows, which
+  // stay (with their ids) instead of being made and published again.
+  std::shared_ptr<HistoryStatistics> statistics = history_->statistics();
+  if (statistics == madeFrom_) return;
+  madeFrom_ = std::move(statistics);
+  sessionsReports_ = makeSessionsReports(*history_, timeRange_);
+}
 
 PracticeTimeOverviewViewModel::Reports PracticeTimeOverviewViewModel::makeSessionsReports(
     const History& history, TimeRange range) {

@@ -31,7 +31,8 @@ class PracticeTimeOverviewViewModel final : public ObservableObject {
   Publisher<Reports> sessionsReportsPublisher() const { return sessionsReports_.publisher(); }
   TimeRange timeRange() const { return timeRange_; }
 
-  /// Computes the rows again from the store and publishes them.
+  /// Computes the rows again from the store and publishes them, when the history's statistics
+  /// are no longer those the rows were made from (the history, the day or the zone changed).
   void reload();
 
   /// The total of every row's minutes as hours and minutes with the unit names spelled out
@@ -49,6 +50,8 @@ class PracticeTimeOverviewViewModel final : public ObservableObject {
  private:
   std::shared_ptr<History> history_;
   const TimeRange timeRange_;
+  // The statistics the rows were made from.
+  std::shared_ptr<HistoryStatistics> madeFrom_;
   Published<Reports> sessionsReports_{this};
 };
 

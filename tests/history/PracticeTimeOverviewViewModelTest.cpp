@@ -71,6 +71,11 @@ TEST_F(PracticeTimeOverviewTest, NewPracticeShowsOnlyAfterAReload) {
   model->reload();
   EXPECT_EQ(published, 2) << "the current value, then the reload";
   EXPECT_EQ(model->totalPracticeTimeText(), "30 minutes");
+  const auto rows = model->sessionsReports();
+  model->reload();
+  EXPECT_EQ(published, 2) << "nothing changed: the rows stay, unpublished";
+  ASSERT_EQ(model->sessionsReports().size(), rows.size());
+  EXPECT_EQ(model->sessionsReports().front().id, rows.front().id);
 }
 
 }  // namespace
