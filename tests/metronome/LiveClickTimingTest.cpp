@@ -10,6 +10,7 @@
 // machine did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -35,7 +36,11 @@ std::string describeFaults(const std::vector<test::JudgedFault>& faults, double 
   return text;
 }
 
-std::string describeStalls(const std::vector<test::ProcessorStall>& stalls, double origin) {
+/// The longest stalls first.
+std::string describeStalls(std::vector<test::ProcessorStall> stalls, double origin) {
+  std::sort(stalls.begin(), stalls.end(), [](const test::ProcessorStall& a, const test::ProcessorStall& b) {
+    return a.end - a.start > b.end - b.start;
+  });
   std::string text;
   for (std::size_t i = 0; i < stalls.size() && i < 12; ++i) {
     char line[96];
@@ -62,7 +67,7 @@ void judgeFaults(const test::LiveClickResult& result, const std::string& figures
     const std::vector<test::ProcessorStall> stalls = result.soundStalls();
     GTEST_SKIP() << "the machine stopped the processor the sound ran on (" << result.soundProcessor << ") "
                  << stalls.size() << " times for more than " << test::RealTimeWatch::kStallSeconds * 1e3
-                 << " ms during the run (" << describeStalls(stalls, origin) << "), and each of the run's "
+                 << " ms during the run (the longest: " << describeStalls(stalls, origin) << "), and each of the run's "
                  << excused.size() << " faults came from such a stop: " << describeFaults(excused, origin)
                  << "; the sound's timing cannot be judged on this machine now; " << figures;
   }
