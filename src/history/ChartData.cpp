@@ -1,6 +1,7 @@
 #include "history/ChartData.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "platform/foundation/SaturatingArithmetic.h"
@@ -22,6 +23,10 @@ ChartData::Unit ChartData::unitOf(TimeRange range) {
 
 ChartData::SessionsReport ChartData::SessionsReport::make(Date date, EventList events) {
   const std::int64_t minutes = totalPracticeTime(events);
+  return make(date, std::move(events), minutes);
+}
+
+ChartData::SessionsReport ChartData::SessionsReport::make(Date date, EventList events, std::int64_t minutes) {
   return SessionsReport{date, Uuid::random(), std::move(events), minutes};
 }
 
@@ -51,6 +56,32 @@ std::vector<ChartData::SessionsReport> ChartData::sessionsReports(const std::vec
     reports.push_back(SessionsReport::make(month.month, month.events));
   }
   return reports;
+}
+
+namespace {
+
+template <class Buckets, class DateOf>
+std::vector<ChartData::SessionsReport> reportsWithMinutes(const Buckets& buckets, const std::vector<std::int64_t>& minutes,
+                                                          DateOf dateOf) {
+  assert(buckets.size() == minutes.size() && "one minutes value per bucket");
+  std::vector<ChartData::SessionsReport> reports;
+  reports.reserve(buckets.size());
+  for (std::size_t at = 0; at < buckets.size(); ++at) {
+    reports.push_back(ChartData::SessionsReport::make(dateOf(buckets[at]), buckets[at].events, minutes[at]));
+  }
+  return reports;
+}
+
+}  // namespace
+
+std::vector<ChartData::SessionsReport> ChartData::sessionsReports(const std::vector<DayOfEvents>& days,
+                                                                  const std::vector<std::int64_t>& minutes) {
+  return reportsWithMinutes(days, minutes, [](const DayOfEvents& day) { return day.day; });
+}
+
+std::vector<ChartData::SessionsReport> ChartData::sessionsReports(const std::vector<MonthOfEvents>& months,
+                                                                  const std::vector<std::int64_t>& minutes) {
+  return reportsWithMinutes(months, minutes, [](const MonthOfEvents& month) { return month.month; });
 }
 
 std::vector<ChartData::ExerciseReportOverTime> ChartData::rankedExerciseReports(const EventList& events) {

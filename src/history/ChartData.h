@@ -46,6 +46,8 @@ struct ChartData {
 
     /// A row with a fresh id.
     static SessionsReport make(Date date, EventList events);
+    /// The same row when `minutes` is already known to be totalPracticeTime(events).
+    static SessionsReport make(Date date, EventList events, std::int64_t minutes);
     /// One pair per event of the bucket, in the bucket's order.
     std::vector<Session> sessions() const;
     /// The bar's value: the sum of the pairs' minutes (saturating); 0 without pairs.
@@ -66,6 +68,12 @@ struct ChartData {
   /// One row per bucket, in the buckets' order (newest first), empty buckets included.
   static std::vector<SessionsReport> sessionsReports(const std::vector<DayOfEvents>& days);
   static std::vector<SessionsReport> sessionsReports(const std::vector<MonthOfEvents>& months);
+  /// The same rows from buckets whose minutes are known (HistoryStatistics::dailyMinutes and
+  /// monthlyMinutes). Requires: one minutes value per bucket.
+  static std::vector<SessionsReport> sessionsReports(const std::vector<DayOfEvents>& days,
+                                                     const std::vector<std::int64_t>& minutes);
+  static std::vector<SessionsReport> sessionsReports(const std::vector<MonthOfEvents>& months,
+                                                     const std::vector<std::int64_t>& minutes);
 
   /// One row per item name of `events` (History::groupedByExerciseRuns), minutes summed, ranked
   /// by a stable sort with the most minutes first, so equal minutes keep ascending name order.

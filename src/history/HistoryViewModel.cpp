@@ -16,7 +16,13 @@ void HistoryViewModel::setTimeRange(TimeRange range) {
   PreferredTimeRange::write(*userDefaults(), timeRange_.get());
 }
 
-void HistoryViewModel::reloadTimeRange() { setTimeRange(PreferredTimeRange::read(*userDefaults())); }
+void HistoryViewModel::reloadTimeRange() {
+  const TimeRange stored = PreferredTimeRange::read(*userDefaults());
+  if (stored != timeRange()) return setTimeRange(stored);
+  // The same range: publishing it would only draw the tab again as it stands (the cards follow
+  // the history themselves). A stored text that read as another range is still written back.
+  if (!PreferredTimeRange::isStoredAs(*userDefaults(), stored)) PreferredTimeRange::write(*userDefaults(), stored);
+}
 
 std::string HistoryViewModel::text(TimeRange range) {
   switch (range) {

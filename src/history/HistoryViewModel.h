@@ -4,8 +4,9 @@
 //
 // timeRange starts as the stored preference (not written back); every assignment publishes and
 // then stores the range, also an unchanged one. reloadTimeRange() reads the preference again and
-// assigns it (the list runs it each time it comes on screen), so a range chosen in the practice
-// list's sort reaches the tab there. The menu offers last7Days, last30Days, last12Months and,
+// assigns it when it differs from the current range (the list runs it each time it comes on
+// screen), so a range chosen in the practice list's sort reaches the tab there; the same range
+// publishes nothing and is written back only when its stored text is not the one a write gives. The menu offers last7Days, last30Days, last12Months and,
 // only when the oldest event lies strictly before the start of the month twelve months back,
 // allMonths; its title is the current range's text even when that range is not offered.
 //
@@ -60,7 +61,8 @@ class HistoryViewModel final : public ObservableObject,
   void setTimeRange(TimeRange range);
   Publisher<TimeRange> timeRangePublisher() const { return timeRange_.publisher(); }
 
-  /// Assigns the stored preferred time range through setTimeRange.
+  /// Assigns the stored preferred time range through setTimeRange when it is not the current
+  /// one; else only writes it back when the stored text differs from what a write stores.
   void reloadTimeRange();
 
   /// The toolbar menu: the current range's text and one option per offered range.

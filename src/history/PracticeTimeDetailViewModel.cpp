@@ -56,8 +56,9 @@ const PracticeTimeDetailViewModel::Derived& PracticeTimeDetailViewModel::derived
   Derived made;
   // Reports, the total and the period count over the buckets, newest first; the period count
   // runs from the newest bucket to the oldest one holding an event.
-  const auto addBucket = [&made](Date date, const EventList& events) {
-    made.reports.push_back(ChartData::SessionsReport::make(date, events));
+  const auto addBucket = [&made](Date date, const EventList& events, std::optional<std::int64_t> minutes = std::nullopt) {
+    made.reports.push_back(minutes ? ChartData::SessionsReport::make(date, events, *minutes)
+                                   : ChartData::SessionsReport::make(date, events));
     made.totalMinutes = saturatingAdd(made.totalMinutes, made.reports.back().minutes());
     if (!events.empty()) made.periodCount = std::ssize(made.reports);
   };
@@ -72,9 +73,13 @@ const PracticeTimeDetailViewModel::Derived& PracticeTimeDetailViewModel::derived
                               Uuid::random(), Destinations::FromPracticeTimeDetailView::day(day)});
     }
   } else if (const auto* months = monthList(range)) {
+    // The months' minutes are summed once with the statistics (all months reach every event).
+    const std::vector<std::int64_t>& minutes =
+        statistics_->monthlyMinutes(range == TimeRange::allMonths ? std::nullopt : std::optional<std::int64_t>(12));
     made.reports.reserve(months->size());
-    for (const MonthOfEvents& month : *months) {
-      addBucket(month.month, month.events);
+    for (std::size_t at = 0; at < months->size(); ++at) {
+      const MonthOfEvents& month = (*months)[at];
+      addBucket(month.month, month.events, minutes[at]);
       if (made.reports.back().minutes() <= 0) continue;
       made.rows.push_back(Row{std::ssize(made.rows),
                               DateFormatters::monthYear().string(month.month) + ": " +

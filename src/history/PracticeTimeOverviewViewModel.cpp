@@ -14,30 +14,36 @@ PracticeTimeOverviewViewModel::PracticeTimeOverviewViewModel(std::shared_ptr<His
     : history_(std::move(history)), timeRange_(timeRange) {
   log::console("PracticeTimeOverviewViewModel.init");
   assert(history_ && "the overview needs the history store");
-  madeFrom_ = history_->statistics();
-  sessionsReports_.setWithoutPublishing(makeSessionsReports(*history_, timeRange_));
+  const std::shared_ptr<HistoryStatistics> statistics = history_->statistics();
+  sessionsReports_.setWithoutPublishing(makeSessionsReports(*statistics, timeRange_));
+  madeFrom_ = statistics;
 }
 
 void PracticeTimeOverviewViewModel::reload() {
-  // The rows come from the statistics alone: the same statistics give the same rows, which
-  // stay (with their ids) instead of being made and published again.
-  std::shared_ptr<HistoryStatistics> statistics = history_->statistics();
-  if (statistics == madeFrom_) return;
-  madeFrom_ = std::move(statistics);
-  sessionsReports_ = makeSessionsReports(*history_, timeRange_);
+  const std::shared_ptr<HistoryStatistics> statistics = history_->statistics();
+  if (madeFrom_.lock() == statistics) return;  // the same events, day and zone: the same rows
+  sessionsReports_ = makeSessionsReports(*statistics, timeRange_);
+  madeFrom_ = statistics;
 }
 
 PracticeTimeOverviewViewModel::Reports PracticeTimeOverviewViewModel::makeSessionsReports(
     const History& history, TimeRange range) {
+  return makeSessionsReports(*history.statistics(), range);
+}
+
+PracticeTimeOverviewViewModel::Reports PracticeTimeOverviewViewModel::makeSessionsReports(
+    HistoryStatistics& statistics, TimeRange range) {
   switch (range) {
     case TimeRange::last7Days:
     case TimeRange::last30Days:
-    case TimeRange::last90Days:
-      return ChartData::sessionsReports(history.statistics()->dailyBuckets(rawValue(range)));
+    case TimeRange::last90Days: {
+      const std::int64_t days = rawValue(range);
+      return ChartData::sessionsReports(statistics.dailyBuckets(days), statistics.dailyMinutes(days));
+    }
     case TimeRange::last12Months:
-      return ChartData::sessionsReports(history.statistics()->monthlyBuckets(12));
+      return ChartData::sessionsReports(statistics.monthlyBuckets(12), statistics.monthlyMinutes(12));
     case TimeRange::allMonths:
-      return ChartData::sessionsReports(history.statistics()->monthlyBuckets(std::nullopt));
+      return ChartData::sessionsReports(statistics.monthlyBuckets(std::nullopt), statistics.monthlyMinutes(std::nullopt));
   }
   return {};
 }

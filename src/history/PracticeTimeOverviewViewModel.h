@@ -3,7 +3,8 @@
 // month (12 months, all months), newest first, the headline and the total text. The History list
 // makes a new one at each drawing (HistoryViewModel::practiceTimeOverview); the card reloads it
 // each time it comes on screen. It holds no subscription: between its creation and its release
-// it changes only through reload().
+// it changes only through reload(), which publishes only when the history's statistics are no
+// longer the ones the rows were made from (a new list, day or zone).
 //
 // Writes the console line "PracticeTimeOverviewViewModel.init" when made. Main thread.
 #pragma once
@@ -31,8 +32,8 @@ class PracticeTimeOverviewViewModel final : public ObservableObject {
   Publisher<Reports> sessionsReportsPublisher() const { return sessionsReports_.publisher(); }
   TimeRange timeRange() const { return timeRange_; }
 
-  /// Computes the rows again from the store and publishes them, when the history's statistics
-  /// are no longer those the rows were made from (the history, the day or the zone changed).
+  /// Computes the rows again from the store and publishes them, unless the history's statistics
+  /// are still the ones the current rows were made from (then nothing changes).
   void reload();
 
   /// The total of every row's minutes as hours and minutes with the unit names spelled out
@@ -48,10 +49,12 @@ class PracticeTimeOverviewViewModel final : public ObservableObject {
   static Reports makeSessionsReports(const History& history, TimeRange range);
 
  private:
+  static Reports makeSessionsReports(HistoryStatistics& statistics, TimeRange range);
+
   std::shared_ptr<History> history_;
+  // The statistics the rows were made from; held weakly, the history keeps the current ones.
+  std::weak_ptr<HistoryStatistics> madeFrom_;
   const TimeRange timeRange_;
-  // The statistics the rows were made from.
-  std::shared_ptr<HistoryStatistics> madeFrom_;
   Published<Reports> sessionsReports_{this};
 };
 

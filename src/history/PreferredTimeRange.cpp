@@ -28,4 +28,10 @@ void PreferredTimeRange::write(UserDefaults& defaults, TimeRange range) {
   replaceStoredJson(defaults, kKey, range);
 }
 
+bool PreferredTimeRange::isStoredAs(const UserDefaults& defaults, TimeRange range) {
+  const std::optional<std::string> data = defaults.dataForKey(kKey);
+  const JsonResult<std::string> text = encodeJsonText(range);
+  return data && text && *data == text.value();
+}
+
 }  // namespace tarn

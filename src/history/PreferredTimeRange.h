@@ -27,6 +27,9 @@ struct PreferredTimeRange {
   static TimeRange read(const UserDefaults& defaults);
   /// Stores `range`, replacing any earlier value. Nothing is reported.
   static void write(UserDefaults& defaults, TimeRange range);
+  /// Whether the stored value is exactly what write(range) stores, so that writing it again
+  /// would change nothing.
+  static bool isStoredAs(const UserDefaults& defaults, TimeRange range);
 };
 
 }  // namespace tarn

@@ -37,7 +37,7 @@ std::shared_ptr<TopExercisesOverviewViewModel> TopExercisesOverviewViewModel::ma
 TopExercisesOverviewViewModel::TopExercisesOverviewViewModel(Token, std::shared_ptr<History> history,
                                                              TimeRange timeRange,
                                                              std::pair<std::string, Reports> top)
-    : history_(std::move(history)), timeRange_(timeRange) {
+    : history_(std::move(history)), timeRange_(timeRange), madeFrom_(history_->statistics()) {
   assert(!top.second.empty() && "a top-items model always has a report");
   data_.setWithoutPublishing(std::move(top.second));
   topExercise_.setWithoutPublishing(std::move(top.first));
@@ -56,8 +56,11 @@ void TopExercisesOverviewViewModel::refresh() {
   mainQueue().async([weak = weak_from_this()] {
     auto self = weak.lock();
     if (!self) return;
+    const std::shared_ptr<HistoryStatistics> statistics = self->history_->statistics();
+    if (self->madeFrom_.lock() == statistics) return;
     auto top = computeTopExercises(*self->history_, self->timeRange_);
     if (!top) return;
+    self->madeFrom_ = statistics;
     self->data_ = std::move(top->second);
     self->topExercise_ = std::move(top->first);
   });

@@ -7,7 +7,8 @@
 //
 // There is no empty state: make() gives no model when the window holds no event, and the tab
 // then shows no card. refresh() recomputes later on the main queue; a refresh that finds no event
-// keeps what is shown. Made at each drawing of the History list; holds no subscription.
+// keeps what is shown, and so does one that finds the history's statistics still the ones the
+// shown rows were made from (the same events, day and zone: the same rows). Made at each drawing of the History list; holds no subscription.
 // Writes "TopExercisesOverviewViewModel.init" first whenever make() is called, also when it
 // then gives no model. Main thread; held by a shared_ptr (the refresh holds it weakly).
 #pragma once
@@ -45,8 +46,9 @@ class TopExercisesOverviewViewModel final : public ObservableObject,
   TimeRange timeRange() const { return timeRange_; }
 
   /// Posts the recomputation to the main queue (also when called there, so it runs after the
-  /// current job). When it runs: nothing if the model is gone; else, with events in the
-  /// window, data and then topExercise are assigned (each publishes); without, nothing changes.
+  /// current job). When it runs: nothing if the model is gone or the history's statistics are
+  /// the ones the shown rows were made from; else, with events in the window, data and then
+  /// topExercise are assigned (each publishes); without, nothing changes.
   void refresh();
 
   /// The top item's name and the first five ranked reports; none when the window is empty.
@@ -66,6 +68,8 @@ class TopExercisesOverviewViewModel final : public ObservableObject,
   const TimeRange timeRange_;
   Published<Reports> data_{this};
   Published<std::string> topExercise_{this};
+  // The statistics the shown rows were made from; held weakly, the history keeps the current ones.
+  std::weak_ptr<HistoryStatistics> madeFrom_;
 };
 
 }  // namespace tarn

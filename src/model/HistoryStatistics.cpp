@@ -56,6 +56,30 @@ const std::vector<MonthOfEvents>& HistoryStatistics::monthlyBuckets(std::optiona
   return found->second;
 }
 
+namespace {
+
+template <class Buckets>
+std::vector<std::int64_t> minutesOf(const Buckets& buckets) {
+  std::vector<std::int64_t> minutes;
+  minutes.reserve(buckets.size());
+  for (const auto& bucket : buckets) minutes.push_back(totalPracticeTime(bucket.events));
+  return minutes;
+}
+
+}  // namespace
+
+const std::vector<std::int64_t>& HistoryStatistics::dailyMinutes(std::int64_t days) {
+  auto found = dailyMinutes_.find(days);
+  if (found == dailyMinutes_.end()) found = dailyMinutes_.emplace(days, minutesOf(dailyBuckets(days))).first;
+  return found->second;
+}
+
+const std::vector<std::int64_t>& HistoryStatistics::monthlyMinutes(std::optional<std::int64_t> months) {
+  auto found = monthlyMinutes_.find(months);
+  if (found == monthlyMinutes_.end()) found = monthlyMinutes_.emplace(months, minutesOf(monthlyBuckets(months))).first;
+  return found->second;
+}
+
 const PracticeDayCounts& HistoryStatistics::practiceDayCounts() {
   if (!practiceDayCounts_) practiceDayCounts_ = HistoryQueries::practiceDayCounts(events(), now_, std::nullopt);
   return *practiceDayCounts_;

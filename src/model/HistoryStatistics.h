@@ -57,6 +57,11 @@ class HistoryStatistics {
   /// History::dailyBuckets and monthlyBuckets (any count; none for all months).
   const std::vector<DayOfEvents>& dailyBuckets(std::int64_t days);
   const std::vector<MonthOfEvents>& monthlyBuckets(std::optional<std::int64_t> months);
+  /// The minutes of each bucket of dailyBuckets(days) and monthlyBuckets(months), in their
+  /// order: totalPracticeTime of its events. The charts' bars, summed once instead of at every
+  /// drawing.
+  const std::vector<std::int64_t>& dailyMinutes(std::int64_t days);
+  const std::vector<std::int64_t>& monthlyMinutes(std::optional<std::int64_t> months);
   /// History::practiceDayCounts, firstEventDate and lastEventDate.
   const PracticeDayCounts& practiceDayCounts();
   std::optional<Date> firstEventDate();
@@ -81,6 +86,8 @@ class HistoryStatistics {
   std::map<std::int64_t, EventList> lastMonths_;
   std::map<std::int64_t, std::vector<DayOfEvents>> dailyBuckets_;
   std::map<std::optional<std::int64_t>, std::vector<MonthOfEvents>> monthlyBuckets_;
+  std::map<std::int64_t, std::vector<std::int64_t>> dailyMinutes_;
+  std::map<std::optional<std::int64_t>, std::vector<std::int64_t>> monthlyMinutes_;
   std::optional<PracticeDayCounts> practiceDayCounts_;
   std::optional<std::optional<Date>> firstEventDate_;
   std::optional<std::optional<Date>> lastEventDate_;

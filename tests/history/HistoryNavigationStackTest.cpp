@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "history/HistoryTestSupport.h"
 #include "history/PreferredTimeRange.h"
 #include "history/TestCoordinator.h"
@@ -105,6 +107,46 @@ TEST_F(HistoryTab, TheListReloadsTheStoredRangeWhenItComesBackOnScreen) {
   ui.goBack();
   EXPECT_EQ(menuTitle(), "7 days");
   EXPECT_EQ(stored(), "7");
+}
+
+// Coming back from a detail screen runs the list's body once, for the pop, whatever changed
+// meanwhile: the range read back is not published again when it is the current one, and the
+// cards' own reloads change nothing when the history's statistics are the ones they were made
+// from. A history or a day that changed meanwhile is still shown.
+TEST_F(HistoryTab, ComingBackDrawsTheListOnceAndShowsWhatChanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    const char* total;
+    Date newestBar;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, "45 minutes", at(2024, 3, 15)},
+      {"an event recorded",
+       [this] { setEvents({event(at(2024, 3, 15, 11), "Etude", 15), event(at(2024, 3, 15, 9), "Scales", 45)}); },
+       "1 hour", at(2024, 3, 15)},
+      {"the next day", [this] { setNow(2024, 3, 16); }, "1 hour", at(2024, 3, 16)},
+      {"nothing changed again", [] {}, "1 hour", at(2024, 3, 16)},
+  };
+  setEvents({event(at(2024, 3, 15, 9), "Scales", 45)});
+  auto& ui = show();
+  int rangesPublished = 0;
+  const Cancellable watch = model_->timeRangePublisher().sink([&](TimeRange) { ++rangesPublished; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.tap(byText("Over the last week you've practiced"));
+    c.meanwhile();
+    rangesPublished = 0;
+    const std::uint64_t bodiesBefore = host_->bodyRunCount();
+    ui.goBack();
+    EXPECT_EQ(host_->bodyRunCount() - bodiesBefore, 1u);
+    EXPECT_EQ(rangesPublished, 0);
+    EXPECT_TRUE(ui.exists(byText(c.total)));
+    const std::vector<ui::Match> charts = ui.find(byKind(Kind::Chart));
+    ASSERT_FALSE(charts.empty());
+    EXPECT_EQ(charts[0].node->prop("bars")[0]["x"], c.newestBar.secondsSinceReferenceDate) << "the practice-time card";
+    EXPECT_EQ(stored(), "7") << "the default range, written back once";
+  }
 }
 
 TEST_F(HistoryTab, ThePracticeTimeDetailFollowsItsPickerAndLeadsToDaysAndMonths) {

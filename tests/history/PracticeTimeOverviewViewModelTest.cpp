@@ -76,6 +76,13 @@ TEST_F(PracticeTimeOverviewTest, NewPracticeShowsOnlyAfterAReload) {
   EXPECT_EQ(published, 2) << "nothing changed: the rows stay, unpublished";
   ASSERT_EQ(model->sessionsReports().size(), rows.size());
   EXPECT_EQ(model->sessionsReports().front().id, rows.front().id);
+
+  // The next day moves the seven days on, with the same events.
+  setNow(2024, 3, 16);
+  model->reload();
+  EXPECT_EQ(published, 3);
+  EXPECT_EQ(model->sessionsReports().front().date, at(2024, 3, 16));
+  EXPECT_EQ(model->sessionsReports()[1].minutes(), 30);
 }
 
 }  // namespace

@@ -58,6 +58,17 @@ TEST(PreferredTimeRange, WritesTheBareRawValueAsData) {
   EXPECT_EQ(PreferredTimeRange::read(defaults), TimeRange::allMonths);
   PreferredTimeRange::write(defaults, TimeRange::last30Days);
   EXPECT_EQ(defaults.dataForKey("preferredTimeRange"), "30");
+  EXPECT_TRUE(PreferredTimeRange::isStoredAs(defaults, TimeRange::last30Days));
+  EXPECT_FALSE(PreferredTimeRange::isStoredAs(defaults, TimeRange::allMonths));
+
+  // Values that read as 7 days without being what a write of it stores.
+  for (const char* text : {"90", " 7", "7.0"}) {
+    SCOPED_TRACE(text);
+    defaults.setData("preferredTimeRange", text);
+    EXPECT_FALSE(PreferredTimeRange::isStoredAs(defaults, TimeRange::last7Days));
+  }
+  defaults.removeObject("preferredTimeRange");
+  EXPECT_FALSE(PreferredTimeRange::isStoredAs(defaults, TimeRange::last7Days));
 }
 
 TEST(PreferredTimeRange, AStoredValueThatCannotBeReadIsKeptAsideBeforeAWriteReplacesIt) {

@@ -66,6 +66,10 @@ TEST_F(TopExercisesOverviewTest, RefreshRunsLaterOnTheMainQueue) {
   });
   journal.clear();
 
+  model->refresh();
+  drain();
+  EXPECT_TRUE(journal.empty()) << "nothing changed since the rows were made";
+
   setEvents({event(now(), "Etude", 20), event(now(), "Scales", 10), event(now(), "Etude", 5)});
   model->refresh();
   EXPECT_TRUE(journal.empty()) << "posted, not run at once";

@@ -353,6 +353,13 @@ std::vector<std::pair<Date, std::vector<HistoryEvent>>> plain(const Buckets& buc
   return result;
 }
 
+// Each plain bucket's minutes, summed event by event.
+std::vector<std::int64_t> minutesOf(const std::vector<std::pair<Date, std::vector<HistoryEvent>>>& buckets) {
+  std::vector<std::int64_t> minutes;
+  for (const auto& bucket : buckets) minutes.push_back(totalPracticeTime(bucket.second));
+  return minutes;
+}
+
 // A history as users have it, and the odd things stored ones hold: names spelled composed and
 // decomposed, events after today, dates outside the plausible years, events out of date order,
 // in zones with daylight saving and with a skipped day.
@@ -394,10 +401,12 @@ TEST_F(HistoryQueries, AnswerWhatThePlainQueriesAnswerEventForEvent) {
         EXPECT_EQ(statistics->eventsInLastMonths(count), want.lastMonths(count, item));
         EXPECT_EQ(plain(history_->dailyBuckets(count, item)), want.dailyBuckets(count, item));
         EXPECT_EQ(plain(statistics->dailyBuckets(count)), want.dailyBuckets(count, item));
+        EXPECT_EQ(statistics->dailyMinutes(count), minutesOf(want.dailyBuckets(count, item)));
       }
       for (const std::optional<std::int64_t> count : {std::optional<std::int64_t>{1}, {12}, {60}, {}}) {
         EXPECT_EQ(plain(history_->monthlyBuckets(count, item)), want.monthlyBuckets(count, item));
         EXPECT_EQ(plain(statistics->monthlyBuckets(count)), want.monthlyBuckets(count, item));
+        EXPECT_EQ(statistics->monthlyMinutes(count), minutesOf(want.monthlyBuckets(count, item)));
       }
       EXPECT_EQ(history_->eventsForExercise(item), want.from(Date{-1e300}, item));
       EXPECT_EQ(history_->practiceDayCounts(item), want.dayCounts(item));

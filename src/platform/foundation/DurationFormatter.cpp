@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarn {
@@ -107,6 +109,11 @@ struct DurationFormatter::Impl {
   std::optional<icu::number::LocalizedNumberFormatter> plainInteger;
   std::optional<icu::number::LocalizedNumberFormatter> twoDigitInteger;
   std::optional<Locale> builtLocale;
+  // The texts made with the built locale, by whole seconds (the sign goes in front): ICU takes
+  // tenths of a millisecond for each text of several units, and the statistics screens ask for
+  // the same few again at every drawing. Emptied when the locale changes or it holds kMemoSize.
+  static constexpr std::size_t kMemoSize = 4096;
+  std::unordered_map<std::uint64_t, std::string> memo;
 
   bool padsLeadingField() const {
     return style == UnitsStyle::Positional && zeroFormatting == ZeroFormatting::Pad;
@@ -146,11 +153,14 @@ std::optional<std::string> DurationFormatter::string(double seconds) const {
     impl_->twoDigitInteger =
         impl_->plainInteger->integerWidth(icu::number::IntegerWidth::zeroFillTo(2));
     impl_->builtLocale = locale;
+    impl_->memo.clear();
     if (U_FAILURE(status)) {
       impl_->format.reset();
       return std::nullopt;
     }
   }
+  const std::string sign = isNegative ? "-" : "";
+  if (const auto known = impl_->memo.find(magnitude); known != impl_->memo.end()) return sign + known->second;
   std::vector<icu::Measure> measures;
   measures.reserve(fields.size());
   for (const Field& field : fields) {
@@ -173,9 +183,11 @@ std::optional<std::string> DurationFormatter::string(double seconds) const {
     const std::int32_t at = text.indexOf(bare);
     if (at >= 0) text.replace(at, bare.length(), padded);
   }
-  std::string result = isNegative ? "-" : "";
+  std::string result;
   text.toUTF8String(result);
-  return result;
+  if (impl_->memo.size() >= Impl::kMemoSize) impl_->memo.clear();
+  impl_->memo.emplace(magnitude, result);
+  return sign + result;
 }
 
 }  // namespace tarn

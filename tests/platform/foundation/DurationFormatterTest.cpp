@@ -78,6 +78,11 @@ TEST(DurationFormatter, NegativeDurationsTakeAMinusBeforeTheirSize) {
   EXPECT_EQ(ms.string(-65), "-01:05");
   EXPECT_EQ(abbreviated.string(-7500), "-2h 5m");
   EXPECT_EQ(full.string(-60), "-1 minute");
+  // Texts already made for the size, with either sign, come back the same.
+  EXPECT_EQ(ms.string(65), "01:05");
+  EXPECT_EQ(ms.string(-65.9), "-01:05");
+  EXPECT_EQ(abbreviated.string(7500), "2h 5m");
+  EXPECT_EQ(abbreviated.string(-7500), "-2h 5m");
   // Less than a whole second either way is zero, without a sign.
   EXPECT_EQ(ms.string(-0.5), "00:00");
   EXPECT_EQ(ms.string(-0.0), "00:00");
@@ -104,9 +109,16 @@ TEST(DurationFormatter, FollowsTheDefaultLocaleUnlessFixed) {
   const DurationFormatter full(Units::HoursMinutes, Style::Full, Zero::Default);
   DurationFormatter fixed(Units::HoursMinutes, Style::Full, Zero::Default);
   fixed.setLocale(Locale::named("en_US"));
+  {
+    testing::ScopedLocale english("en_US");
+    EXPECT_EQ(full.string(7500), "2 hours, 5 minutes");
+  }
+  // A text made in one locale is not given again in another.
   testing::ScopedLocale locale("de_DE");
   EXPECT_EQ(full.string(7500), "2 Stunden, 5 Minuten");
   EXPECT_EQ(fixed.string(7500), "2 hours, 5 minutes");
+  fixed.setLocale(Locale::named("de_DE"));
+  EXPECT_EQ(fixed.string(7500), "2 Stunden, 5 Minuten");
 }
 
 }  // namespace
