@@ -23,26 +23,17 @@
 // no history event. Every wait is bounded; a failed run prints tarn's standard error.
 "use strict";
 
-const { execFileSync, spawn } = require("node:child_process");
+const { spawn } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const readline = require("node:readline");
 const h = require(path.join(__dirname, "..", "tests", "browser", "harness.js"));
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? args[at + 1] : fallback;
-};
-const build = path.join(__dirname, "..", "build", "bench");
-const tarn = option("--tarn", path.join(build, "tarn"));
-const seed = option("--seed", path.join(build, "tarn_seed_history"));
-const givenDataDir = option("--data-dir", null);
+const { option, tarn, fillWithDecade, median } = require("./decade.js");
 const runs = Number(option("--runs", 7));
 const jsonFile = option("--json", null);
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const megabytes = (bytes) => bytes / (1024 * 1024);
 const statusKb = (pid, field) => {
   const line = fs.readFileSync(`/proc/${pid}/status`, "utf8").split("\n").find((l) => l.startsWith(field + ":"));
@@ -83,12 +74,7 @@ function startUp(dataDir) {
     process.exit(1);
   }, 12 * 60 * 1000);
   try {
-    if (givenDataDir) {
-      fs.cpSync(givenDataDir, dataDir, { recursive: true });
-    } else {
-      process.stdout.write(execFileSync(seed, ["--data-dir", dataDir, "--years", "10", "--items", "20",
-        "--sessions-per-day", "20"], { encoding: "utf8", timeout: 300000 }));
-    }
+    process.stdout.write(fillWithDecade(dataDir));
 
     // 1. Start-up, after one launch that warms the file cache.
     await startUp(emptyDir);

@@ -15,24 +15,13 @@
 // leaves it as it was; without it a decade is seeded into a fresh one.
 "use strict";
 
-const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const h = require(path.join(__dirname, "..", "tests", "browser", "harness.js"));
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? args[at + 1] : fallback;
-};
-const build = path.join(__dirname, "..", "build", "bench");
-const tarn = option("--tarn", path.join(build, "tarn"));
-const seed = option("--seed", path.join(build, "tarn_seed_history"));
-const givenDataDir = option("--data-dir", null);
+const { option, tarn, fillWithDecade, median } = require("./decade.js");
 const rounds = Number(option("--rounds", 9));
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // In the page: sends one event to the node of `selector` (the first one shown) and times it.
 async function timedInPage([selector, action, value, text]) {
@@ -55,12 +44,8 @@ async function timedInPage([selector, action, value, text]) {
 
 (async () => {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tarn-history-screens-"));
-  if (givenDataDir) {
-    fs.cpSync(givenDataDir, dataDir, { recursive: true });
-  } else {
-    console.log(execFileSync(seed, ["--data-dir", dataDir, "--years", "10", "--items", "20", "--sessions-per-day", "20"],
-      { encoding: "utf8", timeout: 300000 }).trim());
-  }
+  const seeded = fillWithDecade(dataDir).trim();
+  if (seeded) console.log(seeded);
   const server = await h.startServer(tarn, ["--no-browser", "--data-dir", dataDir, "--port", "0"]);
   const browser = await h.launchBrowser();
   const results = [];  // {screen, tap, answered[], drawn[], main[]}

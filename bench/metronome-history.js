@@ -21,15 +21,7 @@ const os = require("node:os");
 const path = require("node:path");
 const h = require(path.join(__dirname, "..", "tests", "browser", "harness.js"));
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? args[at + 1] : fallback;
-};
-const build = path.join(__dirname, "..", "build", "bench");
-const tarn = option("--tarn", path.join(build, "tarn"));
-const seed = option("--seed", path.join(build, "tarn_seed_history"));
-const givenDataDir = option("--data-dir", null);
+const { option, tarn, fillWithDecade } = require("./decade.js");
 const taps = Number(option("--taps", 200));
 const seconds = Number(option("--seconds", 10));
 
@@ -55,12 +47,8 @@ async function cpuPercent(pid, span) {
 
 (async () => {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tarn-metronome-history-"));
-  if (givenDataDir) {
-    fs.cpSync(givenDataDir, dataDir, { recursive: true });
-  } else {
-    console.log(execFileSync(seed, ["--data-dir", dataDir, "--years", "10", "--items", "20", "--sessions-per-day", "20"],
-      { encoding: "utf8", timeout: 300000 }).trim());
-  }
+  const seeded = fillWithDecade(dataDir).trim();
+  if (seeded) console.log(seeded);
   const server = await h.startServer(tarn, ["--no-browser", "--data-dir", dataDir, "--port", "0"]);
   const browser = await h.launchBrowser();
   try {

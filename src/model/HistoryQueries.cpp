@@ -51,6 +51,29 @@ EventList eventsFrom(const EventList& events, Date start, const HistoryQueries::
   return picked.take();
 }
 
+// The selected events from `start` on, picked into buckets keyed by `bucketOf` (the start of an
+// event's day or month). An event usually falls in the bucket of the one before it, so that
+// bucket is kept at hand instead of looked up again.
+template <typename BucketOf>
+std::map<Date, EventList::Picker> pickIntoBuckets(const EventList& events, Date start,
+                                                  const HistoryQueries::ItemFilter& item, BucketOf bucketOf) {
+  ItemSelection selection(item);
+  std::map<Date, EventList::Picker> buckets;
+  EventList::Picker* lastBucket = nullptr;
+  std::optional<Date> lastKey;
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    const HistoryEvent& event = events[index];
+    if (event.date < start || !selection.selects(event)) continue;
+    const Date key = bucketOf(event.date);
+    if (!lastKey || *lastKey != key) {
+      lastBucket = &buckets.try_emplace(key, events).first->second;
+      lastKey = key;
+    }
+    lastBucket->add(index);
+  }
+  return buckets;
+}
+
 }  // namespace
 
 EventList HistoryQueries::eventsForExercise(const EventList& events, const ItemFilter& item) {
@@ -134,20 +157,8 @@ std::vector<DayOfEvents> HistoryQueries::dailyBuckets(const EventList& events, D
   const std::int64_t count = std::clamp<std::int64_t>(days, 0, kMaxBucketDays);
   const Date start = startOfDay(count - 1, now);
   CalendarKeys& keys = CalendarKeys::forCurrentThread();
-  ItemSelection selection(item);
-  std::map<Date, EventList::Picker> byDay;
-  EventList::Picker* lastBucket = nullptr;
-  std::optional<Date> lastDay;
-  for (std::size_t index = 0; index < events.size(); ++index) {
-    const HistoryEvent& event = events[index];
-    if (event.date < start || !selection.selects(event)) continue;
-    const Date day = keys.startOfDay(event.date);
-    if (!lastDay || *lastDay != day) {
-      lastBucket = &byDay.try_emplace(day, events).first->second;
-      lastDay = day;
-    }
-    lastBucket->add(index);
-  }
+  std::map<Date, EventList::Picker> byDay =
+      pickIntoBuckets(events, start, item, [&keys](Date date) { return keys.startOfDay(date); });
   for (std::int64_t daysAgo = 0; daysAgo < count; ++daysAgo) byDay.try_emplace(startOfDay(daysAgo, now), events);
   std::vector<DayOfEvents> buckets;
   buckets.reserve(byDay.size());
@@ -162,20 +173,8 @@ std::vector<MonthOfEvents> HistoryQueries::monthlyBuckets(const EventList& event
   const std::int64_t count = months ? std::clamp<std::int64_t>(*months, 0, kAllMonths) : kAllMonths;
   const Date start = startOfMonth(count - 1, now);
   CalendarKeys& keys = CalendarKeys::forCurrentThread();
-  ItemSelection selection(item);
-  std::map<Date, EventList::Picker> byMonth;
-  EventList::Picker* lastBucket = nullptr;
-  std::optional<Date> lastMonth;
-  for (std::size_t index = 0; index < events.size(); ++index) {
-    const HistoryEvent& event = events[index];
-    if (event.date < start || !selection.selects(event)) continue;
-    const Date month = keys.startOfMonth(event.date);
-    if (!lastMonth || *lastMonth != month) {
-      lastBucket = &byMonth.try_emplace(month, events).first->second;
-      lastMonth = month;
-    }
-    lastBucket->add(index);
-  }
+  std::map<Date, EventList::Picker> byMonth =
+      pickIntoBuckets(events, start, item, [&keys](Date date) { return keys.startOfMonth(date); });
   if (byMonth.empty()) return {};
   const Date earliest = byMonth.begin()->first;
   for (std::int64_t monthsAgo = 0; monthsAgo < count; ++monthsAgo) {
